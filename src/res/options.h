@@ -23,10 +23,21 @@ struct GameOptions {
 };
 
 extern GameOptions g_Options;
-extern IniFile g_ConfigIni;
+extern IniFile g_ConfigIni;  // config.ini as read, kept for writing it back
 
-// Reads config.ini into g_Options, then the language texts (and, once the
-// text layer exists, the font records). False stops the start-up.
+// Reads config.ini into g_Options, then the language texts, then the font
+// records (through the loader the text layer registers). False stops the
+// start-up. An unreadable config.ini ends the program (ReportFatalError).
 bool LoadConfig();
-// Writes the numeric options back into config.ini (atomically).
+// The first part of LoadConfig alone: config.ini into g_Options.
+bool LoadConfigOptions();
+// Writes the numeric options back into config.ini (atomically: a failed
+// save leaves the old file) and returns whether that worked. Keys that the
+// file did not have are not added.
 bool SaveConfig();
+
+// The font records live in the text layer, which this library cannot call
+// directly. That layer registers its reader here once before start-up;
+// LoadConfig runs it after the language texts and fails when it fails.
+using FontRecordsLoader = bool (*)();
+void SetFontRecordsLoader(FontRecordsLoader loader);
