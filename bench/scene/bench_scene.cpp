@@ -3,6 +3,9 @@
 //     the reflection pass, against an empty clear-and-swap frame;
 //   - a level start (UnloadTheme, LoadTheme, SetUpLevel with both steps of
 //     BuildBoardScene) from data.pak.
+// With "--shots DIR AREA:LEVEL:PRESET..." it instead draws those levels
+// (area and level counted from 1, camera preset 0..2) and writes
+// DIR/level_A_L_pP.png for each, to judge the art and layout by eye.
 // Runs in the build directory next to data.pak. While data.pak holds no
 // theme yet, the plain test theme is written as loose files into a scratch
 // directory next to a link to data.pak, and the output says so.
@@ -12,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "../../tests/scene/test_theme.h"
@@ -57,7 +62,39 @@ double TimePerCall(int calls, F f) {
 
 }  // namespace
 
-int main() {
+// Draws the level as set up from one camera preset and writes the window.
+bool Shot(const std::string& dir, int area, int level, int preset) {
+    if (!LoadAreaLevelFile(area)) return false;
+    g_Game.area = area;
+    g_Game.level = level;
+    CurrentTheme = 0;
+    if (!LoadTheme(0) || !SetUpLevel()) return false;
+    SelectCameraPreset(preset);
+    g_Game.MorphClock = 20;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
+    DrawBoardScene();
+    glFinish();
+    SDL_Surface* img = ReadScreenRect(0, 0, g_Screen.width, g_Screen.height);
+    if (!img) return false;
+    std::vector<uint8_t> px((size_t)img->w * img->h * 3);
+    for (int y = 0; y < img->h; ++y)
+        std::memcpy(&px[(size_t)y * img->w * 3], (const uint8_t*)img->pixels + (size_t)y * img->pitch, (size_t)img->w * 3);
+    char name[256];
+    std::snprintf(name, sizeof name, "/level_%d_%d_p%d.png", area + 1, level + 1, preset);
+    bool ok = WritePng(dir + name, img->w, img->h, 3, px);
+    SDL_FreeSurface(img);
+    std::printf("%s%s\n", dir.c_str(), name);
+    return ok;
+}
+
+int main(int argc, char** argv) {
+    std::string shotDir = argc >= 3 && std::string(argv[1]) == "--shots" ? argv[2] : "";
+    if (!shotDir.empty() && shotDir[0] != '/') {
+        char* cwd = getcwd(nullptr, 0);
+        shotDir = std::string(cwd) + "/" + shotDir;
+        std::free(cwd);
+    }
     setenv("ZORVATH_WINDOWED", "1", 1);
     if (chdir(ZORVATH_BINARY_DIR) != 0) {
         std::fprintf(stderr, "bench_scene: cannot enter %s\n", ZORVATH_BINARY_DIR);
@@ -89,6 +126,18 @@ int main() {
     if (CountThemes() != 1 || ThemeCount < 1) {
         std::fprintf(stderr, "bench_scene: no theme\n");
         return 1;
+    }
+
+    if (!shotDir.empty()) {
+        for (int i = 3; i < argc; ++i) {
+            int a = 0, l = 0, p = 0;
+            if (std::sscanf(argv[i], "%d:%d:%d", &a, &l, &p) != 3 || a < 1 || a > AreaCount || l < 1 ||
+                l > LevelsPerArea || p < 0 || p > 2 || !Shot(shotDir, a - 1, l - 1, p)) {
+                std::fprintf(stderr, "bench_scene: cannot shoot %s\n", argv[i]);
+                return 1;
+            }
+        }
+        return 0;
     }
 
     // The busiest level of both areas.
