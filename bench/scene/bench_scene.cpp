@@ -3,15 +3,17 @@
 //     the reflection pass, against an empty clear-and-swap frame;
 //   - a level start (UnloadTheme, LoadTheme, SetUpLevel with both steps of
 //     BuildBoardScene) from data.pak.
-// With "--shots DIR AREA:LEVEL:PRESET..." it instead draws those levels
-// (area and level counted from 1, camera preset 0..2) and writes
-// DIR/level_A_L_pP.png for each, to judge the art and layout by eye.
+// With "--shots DIR AREA:LEVEL:PRESET[:REFLECT]..." it instead draws those
+// levels (area and level counted from 1, camera preset 0..2, reflection 0 or
+// 1) and writes DIR/level_A_L_pP[_r].png for each, to judge the art and
+// layout by eye.
 // Runs in the build directory next to data.pak. While data.pak holds no
 // theme yet, the plain test theme is written as loose files into a scratch
 // directory next to a link to data.pak, and the output says so.
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,13 +65,14 @@ double TimePerCall(int calls, F f) {
 }  // namespace
 
 // Draws the level as set up from one camera preset and writes the window.
-bool Shot(const std::string& dir, int area, int level, int preset) {
+bool Shot(const std::string& dir, int area, int level, int preset, bool reflect) {
     if (!LoadAreaLevelFile(area)) return false;
     g_Game.area = area;
     g_Game.level = level;
     CurrentTheme = 0;
     if (!LoadTheme(0) || !SetUpLevel()) return false;
     SelectCameraPreset(preset);
+    g_Options.Reflect = reflect ? 1 : 0;
     g_Game.MorphClock = 20;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
@@ -81,7 +84,7 @@ bool Shot(const std::string& dir, int area, int level, int preset) {
     for (int y = 0; y < img->h; ++y)
         std::memcpy(&px[(size_t)y * img->w * 3], (const uint8_t*)img->pixels + (size_t)y * img->pitch, (size_t)img->w * 3);
     char name[256];
-    std::snprintf(name, sizeof name, "/level_%d_%d_p%d.png", area + 1, level + 1, preset);
+    std::snprintf(name, sizeof name, "/level_%d_%d_p%d%s.png", area + 1, level + 1, preset, reflect ? "_r" : "");
     bool ok = WritePng(dir + name, img->w, img->h, 3, px);
     SDL_FreeSurface(img);
     std::printf("%s%s\n", dir.c_str(), name);
@@ -130,9 +133,9 @@ int main(int argc, char** argv) {
 
     if (!shotDir.empty()) {
         for (int i = 3; i < argc; ++i) {
-            int a = 0, l = 0, p = 0;
-            if (std::sscanf(argv[i], "%d:%d:%d", &a, &l, &p) != 3 || a < 1 || a > AreaCount || l < 1 ||
-                l > LevelsPerArea || p < 0 || p > 2 || !Shot(shotDir, a - 1, l - 1, p)) {
+            int a = 0, l = 0, p = 0, r = 0;
+            if (std::sscanf(argv[i], "%d:%d:%d:%d", &a, &l, &p, &r) < 3 || a < 1 || a > AreaCount || l < 1 ||
+                l > LevelsPerArea || p < 0 || p > 2 || !Shot(shotDir, a - 1, l - 1, p, r != 0)) {
                 std::fprintf(stderr, "bench_scene: cannot shoot %s\n", argv[i]);
                 return 1;
             }
@@ -172,15 +175,14 @@ int main(int argc, char** argv) {
     std::printf("  statics %d, objects %d, bombs %d\n", StaticEntries.count, g_Game.objetCount, g_Game.bombCount);
     std::fflush(stdout);
 
-    const int frames = 200;
-    double empty = TimePerCall(frames, [] {
+    // The three kinds of frame are measured in interleaved rounds and
+    // compared by their medians, so a change of machine load during the run
+    // weighs on all three alike.
+    SelectCameraPreset(0);
+    auto emptyFrame = [] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SwapScreen();
-    });
-    std::printf("empty clear-and-swap frame: %.3f ms\n", empty);
-    std::fflush(stdout);
-
-    SelectCameraPreset(0);
+    };
     auto sceneFrame = [] {
         g_Game.MorphClock += 1;
         FadeTraceMarks(1);
@@ -188,14 +190,28 @@ int main(int argc, char** argv) {
         DrawBoardScene();
         SwapScreen();
     };
-    g_Options.Reflect = 0;
-    double plain = TimePerCall(frames, sceneFrame);
-    std::printf("scene frame without reflection: %.3f ms  (%.2f x empty)\n", plain, plain / empty);
-    std::fflush(stdout);
-    g_Options.Reflect = 1;
-    double mirrored = TimePerCall(frames, sceneFrame);
+    const int rounds = 15, perRound = 20;
+    std::vector<double> empty, plain, mirrored;
+    std::printf("frames at 1024x768, %d rounds of %d frames each: ", rounds, perRound);
+    for (int r = 0; r < rounds; ++r) {
+        empty.push_back(TimePerCall(perRound, emptyFrame));
+        g_Options.Reflect = 0;
+        plain.push_back(TimePerCall(perRound, sceneFrame));
+        g_Options.Reflect = 1;
+        mirrored.push_back(TimePerCall(perRound, sceneFrame));
+        std::printf(".");
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double e = median(empty), p = median(plain), m = median(mirrored);
+    std::printf("empty clear-and-swap frame: %.3f ms (median)\n", e);
+    std::printf("scene frame without reflection: %.3f ms  (%.2f x empty)\n", p, p / e);
     std::printf("scene frame with reflection (ReflectStrength %.2f): %.3f ms  (%.2f x empty, target <= 3)\n",
-                g_Theme.ReflectStrength, mirrored, mirrored / empty);
+                g_Theme.ReflectStrength, m, m / e);
 
     UnloadTheme();
     DeleteBoardSceneLists();

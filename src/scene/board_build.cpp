@@ -14,10 +14,92 @@
 #include "scene/theme.h"
 
 int FloorList = -1, TileList = -1, BorderList = -1, DetailList = -1;
+int StaticBatchList = -1;
 
 namespace {
 
 int* const Lists[4] = {&FloorList, &TileList, &BorderList, &DetailList};
+
+bool batchValid = false;
+bool batched[MaxStaticEntries];
+
+bool Batchable(const StaticEntry& e) {
+    if (e.code == ObjetFixed || !e.object) return false;
+    for (const Mesh3D* m = e.object->meshes; m; m = m->next)
+        if (m->material && (m->material->flags & MatEnvMap)) return false;
+    return true;
+}
+
+struct BatchItem {
+    const StaticEntry* entry;
+    const Mesh3D* mesh;
+};
+
+struct BatchGroup {
+    const Material* material;
+    int shading;
+    std::vector<BatchItem> items;
+};
+
+// The same vertices, normals and texture coordinates DrawMeshImmediate
+// sends, moved to the entry's position.
+void EmitMesh(const Mesh3D& m, float dx, float dz, bool withTexCoords, int kind) {
+    for (uint32_t t = 0; t < m.triangleCount; ++t) {
+        const Triangle3do& tri = m.triangles[t];
+        if (kind == 1) glNormal3fv(&m.faceNormals[t].x);
+        for (uint32_t v : tri.v) {
+            if (kind == 2) glNormal3fv(&m.vertexNormals[v].x);
+            if (kind != 0 || withTexCoords) glTexCoord2fv(&m.texCoords[v].u);
+            const Vector3f& p = m.positions[v];
+            glVertex3f(p.x + dx, p.y, p.z + dz);
+        }
+    }
+}
+
+void CompileStaticBatch() {
+    // Groups in first-seen order, opaque materials before blended ones as
+    // DrawObject orders its two passes.
+    std::vector<BatchGroup> groups[2];
+    for (int i = 0; i < StaticEntries.count; ++i) {
+        const StaticEntry& e = StaticEntries.entries[i];
+        batched[i] = Batchable(e);
+        if (!batched[i]) continue;
+        for (const Mesh3D* m = e.object->meshes; m; m = m->next) {
+            if (!m->visible || !m->material) continue;
+            auto& list = groups[(m->material->flags & MatBlended) ? 1 : 0];
+            BatchGroup* g = nullptr;
+            for (BatchGroup& c : list)
+                if (c.material == m->material && c.shading == m->shading) g = &c;
+            if (!g) {
+                list.push_back(BatchGroup{m->material, m->shading, {}});
+                g = &list.back();
+            }
+            g->items.push_back(BatchItem{&e, m});
+        }
+    }
+    if (StaticBatchList == -1) StaticBatchList = (int)glGenLists(1);
+    glNewList((GLuint)StaticBatchList, GL_COMPILE);
+    for (const auto& list : groups) {
+        for (const BatchGroup& g : list) {
+            ApplyMaterial(*g.material);
+            int kind = 0;
+            if (g.shading == 2) {
+                kind = 1;
+                glShadeModel(GL_FLAT);
+            } else if (g.shading == 4) {
+                kind = 2;
+                glShadeModel(GL_SMOOTH);
+            }
+            const bool tex = (g.material->flags & (MatTextured | MatEnvMap)) != 0;
+            glBegin(GL_TRIANGLES);
+            for (const BatchItem& it : g.items) EmitMesh(*it.mesh, it.entry->x, it.entry->z, tex, kind);
+            glEnd();
+            EndMaterial(*g.material);
+        }
+    }
+    glEndList();
+    batchValid = true;
+}
 
 void EnsureLists() {
     if (FloorList == -1 || TileList == -1 || BorderList == -1 || DetailList == -1) CreateBoardSceneLists();
@@ -119,7 +201,18 @@ void DeleteBoardSceneLists() {
         if (*l != -1) glDeleteLists((GLuint)*l, 1);
         *l = -1;
     }
+    if (StaticBatchList != -1) glDeleteLists((GLuint)StaticBatchList, 1);
+    StaticBatchList = -1;
+    batchValid = false;
 }
+
+bool StaticEntryBatched(int index) { return batchValid && index >= 0 && index < StaticEntries.count && batched[index]; }
+
+void DrawStaticBatch() {
+    if (batchValid && StaticBatchList != -1) glCallList((GLuint)StaticBatchList);
+}
+
+void InvalidateStaticBatch() { batchValid = false; }
 
 void RecreateBoardSceneLists() {
     DeleteBoardSceneLists();
@@ -127,6 +220,7 @@ void RecreateBoardSceneLists() {
 }
 
 void BuildStaticEntries() {
+    batchValid = false;
     if (!g_Theme.ThemeLoaded) {
         StaticEntries.count = 0;
         return;
@@ -145,6 +239,7 @@ void BuildBoardScene() {
     CompileFloorList(g_Game.grid);
     CompileTileList(g_Game.grid);
     CompileBorderList();
+    CompileStaticBatch();
 }
 
 void BakeShadows() {

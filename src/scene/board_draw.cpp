@@ -91,9 +91,10 @@ void DrawSolids(bool explosions) {
     Theme& t = g_Theme;
     const float k = CellSize;
 
+    DrawStaticBatch();
     for (int i = 0; i < StaticEntries.count; ++i) {
         const StaticEntry& e = StaticEntries.entries[i];
-        if (!e.visible) continue;
+        if (!e.visible || StaticEntryBatched(i)) continue;
         glPushMatrix();
         glTranslatef(e.x, 0, e.z);
         if (e.code == ObjetFixed) {
@@ -101,9 +102,8 @@ void DrawSolids(bool explosions) {
             m.ComputeEnvMapCoords(g_Screen.ModelviewMatrix);
             m.DrawObject();
         } else if (e.object) {
-            // Walls and the special piece never change between grid changes:
-            // their display lists stand for DrawObject.
-            CallOrDraw(*e.object);
+            // Pieces left out of the merged list (environment-mapped ones).
+            e.object->DrawObject();
         }
         glPopMatrix();
     }

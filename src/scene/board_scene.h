@@ -38,6 +38,18 @@ void BakeShadows();
 // Only the static entries (part of the first step).
 void BuildStaticEntries();
 
+// The walls and special pieces of the grid merged into one display list per
+// material, compiled with the first step. Drawing a few dozen small pieces
+// one by one costs far more in per-draw overhead than their few thousand
+// triangles; merged, the whole static board is a handful of draws. Entries
+// whose objects need per-frame texture coordinates (environment maps) and
+// the morphing objects in holes stay out and are drawn one by one.
+extern int StaticBatchList;  // -1 until first compiled
+bool StaticEntryBatched(int index);
+void DrawStaticBatch();
+// Drops the merged list (its textures are gone with the theme).
+void InvalidateStaticBatch();
+
 // Opens the video mode at that size (field of view 45, near 0.01, far 1000),
 // then the lighting model and the board lights. 1 on success.
 int InitSceneView(int width, int height);

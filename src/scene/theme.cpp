@@ -12,6 +12,7 @@
 #include "res/options.h"
 #include "res/resource.h"
 #include "scene/board_layout.h"
+#include "scene/board_scene.h"
 
 const char* const ThemeRoot = "zip:data.pak,data/gfx/theme";
 
@@ -82,6 +83,8 @@ void BuildMorph(Objet3D& instance, Objet3D& start, Objet3D& end) {
 
 // Frees whatever a (possibly partial) load created.
 void FreeThemeResources(Theme& t) {
+    InvalidateStaticBatch();
+    StaticEntries.count = 0;
     for (Objet3D& w : t.WallPiece) w.Clear();
     t.CarMorph.Clear();
     t.car.Clear();
