@@ -50,8 +50,7 @@ void SetMorphs() {
         g_Theme.ObjetMorphs[i].ApplyMorph(MorphFactor(p, t.ObjetMorphType));
         g_Theme.ObjetOnMorphs[i].ApplyMorph(MorphFactor(p, t.ObjetTrouMorphType));
     }
-    float carPhase = t.CarMorphType == 0 ? clock : 64.0f + clock;
-    g_Theme.CarMorph.ApplyMorph(MorphFactor(carPhase, t.CarMorphType));
+    g_Theme.CarMorph.ApplyMorph(CarMorphFactor(clock, t.CarMorphType));
 }
 
 void Cull() {

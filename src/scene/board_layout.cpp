@@ -192,3 +192,7 @@ float MorphFactor(float phase, int morphType) {
     long t = (long)phase;  // truncation; % keeps the dividend's sign
     return (float)(t % 128) / 128.0f;
 }
+
+float CarMorphFactor(float clock, int morphType) {
+    return MorphFactor(morphType == 0 ? clock : 64.0f + clock, morphType);
+}

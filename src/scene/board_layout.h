@@ -169,3 +169,6 @@ void FadeTraceMarksIn(TraceMarkList& list, float step, int speed);
 // Type 0: a smooth swing (cos(p pi / 64) + 1) / 2; any other type: a ramp
 // (trunc(p) mod 128) / 128 that restarts every 128 units.
 float MorphFactor(float phase, int morphType);
+// The car's factor: its ramp runs half a period (64 units) ahead of the
+// objects' first instance; its swing is in step with it.
+float CarMorphFactor(float clock, int morphType);

@@ -265,3 +265,11 @@ TEST(MorphFactors, SwingAndRamp) {
     };
     for (const Case& c : cases) EXPECT_NEAR(MorphFactor(c.phase, c.type), c.expect, 1e-6) << c.phase << " " << c.type;
 }
+
+TEST(MorphFactors, CarRampRunsHalfAPeriodAheadOfTheObjects) {
+    for (float clock : {0.0f, 10.0f, 70.5f}) {
+        EXPECT_FLOAT_EQ(CarMorphFactor(clock, 1), MorphFactor(clock + 64, 1)) << clock;
+        EXPECT_FLOAT_EQ(CarMorphFactor(clock, 0), MorphFactor(clock, 0)) << clock;
+    }
+    EXPECT_FLOAT_EQ(CarMorphFactor(0, 1), 0.5f);
+}
