@@ -74,6 +74,11 @@ struct GameHooks {
     // and the mirror flags into the state.
     bool (*ReadDemo)(int area, int level);
 
+    // Loads the level file of an area into g_LevelSet. The default resolves
+    // LevelFilePath(area) to a plain file and calls LoadLevelFile; tests put
+    // their own boards in.
+    bool (*LoadAreaLevels)(int area);
+
     // Fatal end during a game (a level file or theme that cannot be
     // loaded): normal shutdown, SDL_Quit, exit with this status. The default
     // calls std::exit; tests replace it (the caller returns right after).

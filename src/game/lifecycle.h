@@ -28,3 +28,7 @@ void EndGame();
 
 // The last Start cell of the grid in row-major order; false when it has none.
 bool FindStartCell(const LevelGrid& grid, int& x, int& y);
+
+// Loads area's level file into g_LevelSet: LevelFilePath resolved to a plain
+// file, then LoadLevelFile. The default of g_GameHooks.LoadAreaLevels.
+bool LoadAreaLevelFile(int area);

@@ -94,3 +94,14 @@ void WriteZip(const std::string& path, const std::vector<ZipMember>& members) {
     }
     ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
 }
+
+std::string Utf16Le(const std::u16string& text, const std::string& mark) {
+    std::string out = mark;
+    for (char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+int OpenDescriptorCount() { return static_cast<int>(ListDir("/proc/self/fd").size()); }

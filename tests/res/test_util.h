@@ -36,3 +36,9 @@ struct ZipMember {
     bool stored = false;
 };
 void WriteZip(const std::string& path, const std::vector<ZipMember>& members);
+
+// UTF-16 little-endian bytes of text, after the given byte-order mark.
+std::string Utf16Le(const std::u16string& text, const std::string& mark = "\xFF\xFE");
+
+// Number of open file descriptors of this process.
+int OpenDescriptorCount();
