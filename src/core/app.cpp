@@ -106,7 +106,7 @@ void StartFirstGame() {
 
 bool Startup() {
     if (!MakeDirectory("save") || !MakeDirectory("demo")) return false;
-    CountThemes();
+    if (!CountThemes()) return false;
     if (!LoadConfig()) return false;
     ReadEmblemColours();
 
