@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/level.h"
 
@@ -18,7 +19,19 @@ static std::string TempPath() {
     return name;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
+    // A short input with an even first byte is repeated up to a whole file
+    // (plus a few bytes), so that full loads are reached at once instead of
+    // after the fuzzer has grown its inputs past 6050 bytes; the other short
+    // inputs are written as they are and exercise the short-file paths.
+    std::vector<uint8_t> bytes(input, input + inputSize);
+    if (inputSize > 0 && inputSize < 6050 && (input[0] & 1) == 0) {
+        bytes.resize(6050 + input[inputSize - 1] % 700);
+        for (size_t i = inputSize; i < bytes.size(); ++i) bytes[i] = input[i % inputSize];
+    }
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+
     static const std::string path = TempPath();
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) abort();
