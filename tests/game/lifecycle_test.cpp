@@ -86,6 +86,7 @@ TEST_F(GameTest, RestartBringsBackWallsAndFixedObjects) {
     ASSERT_EQ(Cell(1, 1), ObjetFixed);
     g_Game.grid.at(4, 2) = Floor;  // as if blown away
     AppendDemoCode(DemoWest);
+    g_Log.calls.clear();
     Press(KeyF1);
     EXPECT_EQ(Cell(1, 1), Hole);
     EXPECT_EQ(Cell(2, 1), Objet);
@@ -97,6 +98,7 @@ TEST_F(GameTest, RestartBringsBackWallsAndFixedObjects) {
     EXPECT_EQ(g_DemoRecording.length, 0);
     EXPECT_EQ(g_UndoHistory.top, -1);
     EXPECT_EQ(g_Log.count("LevelStartMessage"), 1);
+    EXPECT_EQ(g_Log.count("BuildHudTexts"), 1) << "the display shows the moves back at 0";
 }
 
 TEST_F(GameTest, StartGameSetsUpFromTheOptions) {
