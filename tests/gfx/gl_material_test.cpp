@@ -223,7 +223,9 @@ TEST_F(MaterialGL, ApplyAndEndMaterialState) {
         EXPECT_EQ(c.twoSide, bool(twoSide)) << c.what;
         EXPECT_EQ(c.lighting, bool(glIsEnabled(GL_LIGHTING))) << c.what;
         EXPECT_EQ(c.texturing, bool(glIsEnabled(GL_TEXTURE_2D))) << c.what;
-        if (c.blend) EXPECT_EQ(c.blendDst, dst) << c.what;
+        if (c.blend) {
+            EXPECT_EQ(c.blendDst, dst) << c.what;
+        }
         EXPECT_FLOAT_EQ(c.alpha, colour[3]) << c.what;
         EXPECT_FLOAT_EQ(c.lighting ? 0.25f : 1.0f, ambient[0]) << c.what;
         EXPECT_FLOAT_EQ(c.lighting ? 0.5f : 1.0f, diffuse[1]) << c.what;
