@@ -32,6 +32,13 @@ enum : CellCode {
 
 inline bool IsWallCode(int c) { return c >= WallFirst && c <= WallLast; }
 
+// The sides toward which a wall piece continues into the neighbouring cell.
+enum : uint8_t { JoinUp = 1, JoinDown = 2, JoinLeft = 4, JoinRight = 8 };
+// Joins of a wall code 20..35 (0 for any other code).
+uint8_t WallJoinsOf(int code);
+// The wall code whose joins are exactly `joins` (a JoinUp.. mask).
+CellCode WallCodeForJoins(uint8_t joins);
+
 struct LevelGrid {
     CellCode cells[GridCells] = {};
     CellCode& at(int x, int y) { return cells[y * GridWidth + x]; }
