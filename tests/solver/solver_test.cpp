@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <random>
 #include <string>
@@ -89,7 +89,7 @@ void LoadKey(GameState& g, const std::string& k) {
 int ReferenceMoves(const std::vector<LevelGrid>& grids, int difficulty, size_t stateCap = 300000) {
     if (!g_Pile.column) InitPile();
     auto g = std::make_unique<GameState>();
-    std::map<std::string, int> best;
+    std::unordered_map<std::string, int> best;
     std::deque<std::pair<std::string, int>> queue;
     for (const LevelGrid& grid : grids) {
         *g = GameState();
@@ -237,6 +237,48 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     // The rooms must exercise both answers, or the comparison says little.
     EXPECT_GT(solved, 5);
     EXPECT_GT(unsolvable, 0);
+}
+
+// Hard mirrors the board at random; the demo carries the flags, and the
+// fewest moves must not depend on them (the solutions table gives one count
+// per level).
+TEST(SolverAgainstPlainSearch, MirroredBoardsNeedTheSameMoves) {
+    std::mt19937 rng(5);
+    int solved = 0;
+    for (int round = 0; round < 80; ++round) {
+        const int w = 9, h = 7;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 1 + round % 2;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        int moves[4];
+        for (int m = 0; m < 4; ++m) {
+            SetUpChoice choice{Hard, (m & 1) != 0, (m & 2) != 0};
+            Board start;
+            ASSERT_TRUE(SetUpBoard(grid, choice, start));
+            GameRuleStepper rules;
+            SearchOptions opt;
+            opt.progress = false;
+            SearchResult r = Solve(start, rules, opt);
+            moves[m] = r.outcome == SearchOutcome::Solved ? r.moves : -1;
+        }
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (int m = 1; m < 4; ++m) EXPECT_EQ(moves[m], moves[0]) << "mirror " << m << "\n" << board;
+        solved += moves[0] >= 0;
+    }
+    EXPECT_GT(solved, 15);
 }
 
 // The static dead-cell table marks a cell only when no sequence of game
