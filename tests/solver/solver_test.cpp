@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <map>
+#include <sys/wait.h>
+#include <unordered_map>
 #include <memory>
 #include <random>
 #include <string>
@@ -89,7 +90,7 @@ void LoadKey(GameState& g, const std::string& k) {
 int ReferenceMoves(const std::vector<LevelGrid>& grids, int difficulty, size_t stateCap = 300000) {
     if (!g_Pile.column) InitPile();
     auto g = std::make_unique<GameState>();
-    std::map<std::string, int> best;
+    std::unordered_map<std::string, int> best;
     std::deque<std::pair<std::string, int>> queue;
     for (const LevelGrid& grid : grids) {
         *g = GameState();
@@ -237,6 +238,48 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     // The rooms must exercise both answers, or the comparison says little.
     EXPECT_GT(solved, 5);
     EXPECT_GT(unsolvable, 0);
+}
+
+// Hard mirrors the board at random; the demo carries the flags, and the
+// fewest moves must not depend on them (the solutions table gives one count
+// per level).
+TEST(SolverAgainstPlainSearch, MirroredBoardsNeedTheSameMoves) {
+    std::mt19937 rng(5);
+    int solved = 0;
+    for (int round = 0; round < 80; ++round) {
+        const int w = 9, h = 7;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 1 + round % 2;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        int moves[4];
+        for (int m = 0; m < 4; ++m) {
+            SetUpChoice choice{Hard, (m & 1) != 0, (m & 2) != 0};
+            Board start;
+            ASSERT_TRUE(SetUpBoard(grid, choice, start));
+            GameRuleStepper rules;
+            SearchOptions opt;
+            opt.progress = false;
+            SearchResult r = Solve(start, rules, opt);
+            moves[m] = r.outcome == SearchOutcome::Solved ? r.moves : -1;
+        }
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (int m = 1; m < 4; ++m) EXPECT_EQ(moves[m], moves[0]) << "mirror " << m << "\n" << board;
+        solved += moves[0] >= 0;
+    }
+    EXPECT_GT(solved, 15);
 }
 
 // The static dead-cell table marks a cell only when no sequence of game
@@ -403,4 +446,89 @@ TEST(DemoOutput, SolutionReplaysToAWin) {
         EXPECT_TRUE(replay.won);
         EXPECT_EQ(replay.moves, r.moves);
     }
+}
+
+// The program as the level designer runs it on an ASCII source.
+namespace {
+
+struct RunOutput {
+    int status = -1;
+    std::string out;
+};
+
+RunOutput RunSolver(const std::string& args) {
+    std::string cmd = std::string(ZORVATH_BINARY_DIR) + "/tools/solver/zorvath-solve " + args + " 2>&1";
+    RunOutput r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.out += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string WriteSource(const std::string& name, const std::vector<std::vector<std::string>>& levels) {
+    std::string path = std::string(ZORVATH_BINARY_DIR) + "/" + name;
+    FILE* f = fopen(path.c_str(), "w");
+    const char* codes[] = {"ONEAA", "TWOBB", "THREE"};
+    for (size_t l = 0; l < levels.size(); ++l) {
+        fprintf(f, "level %s\ntitle Test %zu\n", codes[l], l + 1);
+        for (int r = 0; r < GridHeight; ++r) {
+            std::string row = r < int(levels[l].size()) ? levels[l][r] : "";
+            row.resize(GridWidth, '%');
+            fprintf(f, "%s\n", row.c_str());
+        }
+    }
+    fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
+    std::vector<std::string> bombBoard = {"#########", "#@B# $ .#", "#  #    #", "#       #", "#########"};
+    std::vector<std::string> noWay = {"######", "#@$..#", "######"};
+    std::vector<std::string> roomy = {"################", "#@             #", "#  $  $  $  $  #",
+                                      "#              #", "#  .  .  .  .  #", "#              #",
+                                      "################"};
+    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy});
+    std::string demo = std::string(ZORVATH_BINARY_DIR) + "/solver_program_out/demo.dem";
+    std::remove(demo.c_str());
+
+    // Level 2 by its number as the game shows it, on Easy.
+    RunOutput r = RunSolver(src + " 2 --difficulty easy --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 3-2 TWOBB Test 2, easy"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replays to a win in 5 moves"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("states/s"), std::string::npos) << r.out;
+    DemoFileData back;
+    ASSERT_TRUE(ReadDemoFile(demo.c_str(), back));
+    EXPECT_EQ(back.area, 2);
+    EXPECT_EQ(back.level, 1);
+    EXPECT_EQ(back.difficulty, Easy);
+    EXPECT_EQ(back.codes.size(), 6u);  // five moves and the bomb
+
+    // The same level by its code on Hard, mirrored: the flags go into the demo.
+    r = RunSolver(src + " TWOBB --difficulty 2 --mirror both --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 9 (proven optimal)"), std::string::npos) << r.out;
+    ASSERT_TRUE(ReadDemoFile(demo.c_str(), back));
+    EXPECT_EQ(back.mirroredLeftRight, 1);
+    EXPECT_EQ(back.mirroredTopBottom, 1);
+
+    r = RunSolver(src + " 1 --quiet --no-demo");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("no solution: the level cannot be won"), std::string::npos) << r.out;
+
+    r = RunSolver(src + " 3 --quiet --no-demo --memory 0.01");
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("no solution found within budget"), std::string::npos) << r.out;
+
+    r = RunSolver(src + " 4 --quiet");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("no level 4"), std::string::npos) << r.out;
+    r = RunSolver(src + " 1 --difficulty 7");
+    EXPECT_EQ(r.status, 1);
 }

@@ -85,12 +85,19 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     if (action == ActionBomb) {
         if (!DetonateToRest(g)) return StepKind::Refused;
     } else {
-        StepResult r = RunStepToRest(g, Direction(action));
-        if (!r.started) return StepKind::Refused;
-        if (r.dead || g.deadPushRequest) {
+        // RunStepToRest by hand, so that a plain step skips the fixing walk:
+        // a step that changes no cell cannot wedge anything, the state it
+        // starts from being settled already.
+        const int before = g.moves;
+        TryMove(g, Direction(action));
+        if (g.moves == before) return StepKind::Refused;
+        if (g.deadPushRequest) {
             listsValid_ = false;
             return StepKind::DeadPush;
         }
+        PickUpBomb(g);
+        while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
+        if (std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0) FixWedgedObjets(g);
     }
     BoardFromState(g, to);
     bool same = std::memcmp(from.grid.cells, to.grid.cells, GridCells) == 0 &&

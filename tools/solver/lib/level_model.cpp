@@ -23,6 +23,42 @@ inline bool GetBit(const uint64_t* key, int bit) { return (key[bit >> 6] >> (bit
 
 bool IsObjectCode(CellCode c) { return c == Objet || c == ObjetOn; }
 
+// Push distances, backwards from every hole: an object reaches x from
+// x - D when the car can stand on x - 2D.
+template <typename Open>
+void ComputeTables(const LevelModel& m, Open isOpen, PushTables& t) {
+    auto open = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < GridWidth && y < GridHeight && isOpen(y * GridWidth + x);
+    };
+    t.pushDist.assign(m.holes.size(), {});
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        auto& dist = t.pushDist[h];
+        dist.fill(FarAway);
+        std::deque<int> queue;
+        dist[m.holes[h]] = 0;
+        queue.push_back(m.holes[h]);
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % GridWidth, y = c / GridWidth;
+            for (int d = 0; d < 4; ++d) {
+                int px = x - StepX[d], py = y - StepY[d];          // object before
+                int cx = x - 2 * StepX[d], cy = y - 2 * StepY[d];  // car before
+                if (!open(px, py) || !open(cx, cy)) continue;
+                int p = py * GridWidth + px;
+                if (dist[p] != FarAway) continue;
+                dist[p] = uint16_t(dist[c] + 1);
+                queue.push_back(p);
+            }
+        }
+    }
+    for (int c = 0; c < GridCells; ++c) {
+        bool reach = false;
+        for (auto& dist : t.pushDist) reach = reach || dist[c] != FarAway;
+        t.deadCell[c] = isOpen(c) && !reach;
+    }
+}
+
 }  // namespace
 
 bool IsPermanentlySolid(CellCode code, bool bombsInPlay) {
@@ -92,39 +128,29 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
     }
     m.zCarried = SplitMix(seed);
 
-    // Push distances, backwards from every hole: an object reaches x from
-    // x - D when the car can stand on x - 2D.
-    auto open = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < GridWidth && y < GridHeight &&
-               m.openIndex[y * GridWidth + x] >= 0;
-    };
-    m.pushDist.assign(m.holes.size(), {});
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        auto& dist = m.pushDist[h];
-        dist.fill(FarAway);
-        std::deque<int> queue;
-        dist[m.holes[h]] = 0;
-        queue.push_back(m.holes[h]);
-        while (!queue.empty()) {
-            int c = queue.front();
-            queue.pop_front();
-            int x = c % GridWidth, y = c / GridWidth;
-            for (int d = 0; d < 4; ++d) {
-                int px = x - StepX[d], py = y - StepY[d];          // object before
-                int cx = x - 2 * StepX[d], cy = y - 2 * StepY[d];  // car before
-                if (!open(px, py) || !open(cx, cy)) continue;
-                int p = py * GridWidth + px;
-                if (dist[p] != FarAway) continue;
-                dist[p] = uint16_t(dist[c] + 1);
-                queue.push_back(p);
-            }
-        }
-    }
-    for (int c = 0; c < GridCells; ++c) {
-        bool reach = false;
-        for (auto& dist : m.pushDist) reach = reach || dist[c] != FarAway;
-        m.deadCell[c] = m.openIndex[c] >= 0 && !reach;
-    }
+    PushTables open;
+    ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
+    m.pushDist = std::move(open.pushDist);
+    m.deadCell = open.deadCell;
+}
+
+const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& m, const Board& b) {
+    if (!m.bombsInPlay || b.carriedBomb) return m.pushDist;
+    for (int c : m.bombCells)
+        if (b.grid.cells[c] == Bomb) return m.pushDist;
+    std::string walls(m.wallCells.size(), '0');
+    for (size_t i = 0; i < m.wallCells.size(); ++i)
+        if (IsWallCode(b.grid.cells[m.wallCells[i]])) walls[i] = '1';
+    auto it = m.spentTables.find(walls);
+    if (it != m.spentTables.end()) return it->second->pushDist;
+    // A bounded cache; wall sets beyond it keep the open tables, which
+    // are weaker but still a lower bound.
+    if (m.spentTables.size() >= 4096) return m.pushDist;
+    auto tables = std::make_unique<PushTables>();
+    ComputeTables(m, [&](int c) {
+        return m.openIndex[c] >= 0 && !(m.wallIndex[c] >= 0 && walls[m.wallIndex[c]] == '1');
+    }, *tables);
+    return m.spentTables.emplace(walls, std::move(tables)).first->second->pushDist;
 }
 
 uint64_t EncodeBoard(const LevelModel& m, const Board& b, uint64_t* key) {
@@ -157,6 +183,15 @@ uint64_t EncodeBoard(const LevelModel& m, const Board& b, uint64_t* key) {
         if ((car >> k) & 1) SetBit(key, m.carBase + k);
     hash ^= m.zCar[car];
     return hash;
+}
+
+void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
+    for (int k = 0; k < 9; ++k) {
+        int bit = m.carBase + k;
+        uint64_t mask = uint64_t(1) << (bit & 63);
+        if ((car >> k) & 1) key[bit >> 6] |= mask;
+        else key[bit >> 6] &= ~mask;
+    }
 }
 
 void DecodeBoard(const LevelModel& m, const uint64_t* key, Board& b) {
@@ -202,9 +237,10 @@ int PushBound(const LevelModel& m, const Board& b) {
         if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
     if (k < n) return NoBound;
 
+    const auto& table = PushDistFor(m, b);
     // Every open hole needs an object it can be reached from.
     for (int i = 0; i < n; ++i) {
-        const auto& dist = m.pushDist[rows[i]];
+        const auto& dist = table[rows[i]];
         bool any = false;
         for (int j = 0; j < k && !any; ++j) any = dist[cols[j]] != FarAway;
         if (!any) return NoBound;
@@ -215,7 +251,7 @@ int PushBound(const LevelModel& m, const Board& b) {
     std::vector<int> u(n + 1, 0), v(k + 1, 0), p(k + 1, 0), way(k + 1, 0), minv(k + 1);
     std::vector<char> used(k + 1);
     auto cost = [&](int i, int j) {
-        uint16_t d = m.pushDist[rows[i - 1]][cols[j - 1]];
+        uint16_t d = table[rows[i - 1]][cols[j - 1]];
         return d == FarAway ? Inf : int(d);
     };
     for (int i = 1; i <= n; ++i) {
@@ -252,6 +288,14 @@ int PushBound(const LevelModel& m, const Board& b) {
             total += c;
         }
     return total;
+}
+
+int WalkBoundFrom(const std::vector<int>& objects, int carX, int carY, int pushBound) {
+    if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
+    int best = 1 << 20;
+    for (int c : objects)
+        best = std::min(best, std::abs(c % GridWidth - carX) + std::abs(c / GridWidth - carY));
+    return std::max(0, best - 1);
 }
 
 int WalkBound(const LevelModel& m, const Board& b, int pushBound) {

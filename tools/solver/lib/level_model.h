@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "game/level.h"
@@ -20,6 +23,16 @@ struct Board {
     LevelGrid grid;
     int carX = 0, carY = 0;
     int carriedBomb = 0;   // 0 or the Bomb code 5
+};
+
+// Push distances into every hole and the dead cells, for one set of walls.
+struct PushTables {
+    // pushDist[h][c]: fewest pushes that bring an object from cell c into
+    // hole h with no other object in the way. A lower bound for every real
+    // push sequence.
+    std::vector<std::array<uint16_t, GridCells>> pushDist;
+    // No hole can ever be reached from this cell by pushing.
+    std::array<bool, GridCells> deadCell{};
 };
 
 struct LevelModel {
@@ -50,12 +63,14 @@ struct LevelModel {
     int carriedBit = 0, carBase = 0;
     int words = 1;
 
-    // pushDist[h][c]: fewest pushes that bring an object from cell c into
-    // hole h with no other object in the way, walls open when bombs are in
-    // play. A lower bound for every real push sequence.
+    // The tables of the level as set up, every wall piece open when bombs
+    // are in play.
     std::vector<std::array<uint16_t, GridCells>> pushDist;
-    // No hole can ever be reached from this cell by pushing.
     std::array<bool, GridCells> deadCell{};
+    // Once the last bomb is spent the walls can no longer change, so a
+    // state without bombs gets the tables of the walls it has left, made
+    // on first use and kept by wall set.
+    mutable std::unordered_map<std::string, std::unique_ptr<PushTables>> spentTables;
 
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
@@ -70,11 +85,18 @@ void BuildLevelModel(const Board& start, LevelModel& model);
 
 // Packs the board into model.words words and returns its Zobrist hash.
 uint64_t EncodeBoard(const LevelModel& model, const Board& board, uint64_t* key);
+// Replaces the car cell of a packed state (its hash changes by
+// zCar[old] ^ zCar[new]).
+void SetPackedCar(const LevelModel& model, uint64_t* key, int carCell);
 // Rebuilds a board (grid, car and carried bomb) from a packed state.
 void DecodeBoard(const LevelModel& model, const uint64_t* key, Board& board);
 
 // Holes left empty, as the game counts them.
 int CountEmptyHoles(const Board& board);
+
+// The tables that hold for this state (see spentTables).
+const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& model,
+                                                                  const Board& board);
 
 // The push part of the bound: a cheapest assignment of every hole not yet
 // fixed to a distinct movable object by push distance (an object already in
@@ -83,5 +105,7 @@ int PushBound(const LevelModel& model, const Board& board);
 // The walk part: steps the car needs before it can push anything (only
 // counted when a push is still needed, i.e. pushBound > 0).
 int WalkBound(const LevelModel& model, const Board& board, int pushBound);
+// The same from a list of the movable objects' cells.
+int WalkBoundFrom(const std::vector<int>& objectCells, int carX, int carY, int pushBound);
 
 }  // namespace solver

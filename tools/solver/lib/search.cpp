@@ -125,7 +125,8 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
     NodeStore nodes;
     nodes.Init(W);
     OpenList open;
-    std::vector<uint64_t> key(W);
+    std::vector<uint64_t> key(W), parentKey(W);
+    std::vector<int> parentObjects;
 
     int startPush = PushBound(model, start);
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
@@ -179,22 +180,40 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             }
         }
 
-        DecodeBoard(model, nodes.key(n), cur);
+        // The parent's key is copied: adding nodes may move the store.
+        std::copy(nodes.key(n), nodes.key(n) + W, parentKey.begin());
+        const uint64_t parentHash = nodes.hashes[n];
+        DecodeBoard(model, parentKey.data(), cur);
         const int g = nodes.g[n];
         const int parentPush = nodes.pushBound[n];
+        const int parentCar = cur.carY * GridWidth + cur.carX;
+        parentObjects.clear();
+        for (int c : model.openCells)
+            if (cur.grid.cells[c] == Objet || cur.grid.cells[c] == ObjetOn) parentObjects.push_back(c);
         for (int a = 0; a < ActionCount; ++a) {
             if (a == ActionBomb && !cur.carriedBomb) continue;
             StepKind kind = rules.Apply(cur, a, next);
             if (kind == StepKind::Refused || kind == StepKind::DeadPush) continue;
             ++result.generated;
-            int push = kind == StepKind::Walked ? parentPush : PushBound(model, next);
+            const bool walked = kind == StepKind::Walked;
+            int push = walked ? parentPush : PushBound(model, next);
             if (push >= NoBound) continue;   // some hole can never be filled
-            int h = push + WalkBound(model, next, push);
+            int h = push + (walked ? WalkBoundFrom(parentObjects, next.carX, next.carY, push)
+                                   : WalkBound(model, next, push));
             int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
             if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
 
-            uint64_t hash = EncodeBoard(model, next, key.data());
+            uint64_t hash;
+            if (walked) {
+                // Only the car moved: patch the parent's key and hash.
+                const int car = next.carY * GridWidth + next.carX;
+                std::copy(parentKey.begin(), parentKey.end(), key.begin());
+                SetPackedCar(model, key.data(), car);
+                hash = parentHash ^ model.zCar[parentCar] ^ model.zCar[car];
+            } else {
+                hash = EncodeBoard(model, next, key.data());
+            }
             auto [m, added] = nodes.FindOrAdd(key.data(), hash);
             if (!added) {
                 if ((nodes.action[m] & 0x80) || nodes.g[m] <= g2) continue;
