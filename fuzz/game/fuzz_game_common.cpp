@@ -28,8 +28,8 @@ LevelGrid MakeBoard() {
     for (int y = 0; y < GridHeight; ++y)
         for (int x = 0; x < GridWidth; ++x) {
             char c = y < 6 ? rows[y][x] : '#';
-            g.at(x, y) = c == ' ' ? Floor : c == '.' ? Hole : c == 'o' ? Objet : c == 'S' ? Start
-                       : c == 'B' ? Bomb : CellCode(WallFirst);
+            g.at(x, y) = c == ' ' ? CellCode(Floor) : c == '.' ? CellCode(Hole) : c == 'o' ? CellCode(Objet) : c == 'S' ? CellCode(Start)
+                       : c == 'B' ? CellCode(Bomb) : CellCode(WallFirst);
         }
     // Walls as the level reader shapes them.
     for (int y = 0; y < GridHeight; ++y)
