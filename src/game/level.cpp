@@ -3,7 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+
+#include "res/resource.h"
 
 LevelSet g_LevelSet;
 
@@ -38,14 +39,11 @@ constexpr uint8_t kWallJoins[16] = {
 bool HasJoin(CellCode code, uint8_t side) { return (WallJoinsOf(code) & side) != 0; }
 
 // The one place where an archive path becomes a plain file for the level
-// reader. The archive layer resolves "zip:" paths; until it is linked in, a
-// loose copy of the member below the working directory is what we can open.
+// reader (a loose data/level file wins over the archive member).
 std::string ResolveLevelPath(const std::string& path) {
-    if (path.size() < 4 || strncasecmp(path.c_str(), "zip:", 4) != 0) return path;
-    std::string rest = path.substr(4);
-    size_t comma = rest.rfind(',');
-    if (comma == std::string::npos) return path;
-    return rest.substr(comma + 1);
+    char out[ArchivePathSize];
+    ResolveResourcePath(path.c_str(), out);  // on failure out keeps the input, which then fails to open
+    return out;
 }
 
 }  // namespace

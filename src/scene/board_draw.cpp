@@ -1,0 +1,367 @@
+// Drawing the board once per game frame, the camera, the lights and the
+// opening of the 3D view.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "core/state/app_state.h"
+#include "game/game_state.h"
+#include "gfx/gl_screen.h"
+#include "res/options.h"
+#include "scene/board_layout.h"
+#include "scene/board_scene.h"
+#include "scene/theme.h"
+
+namespace {
+
+void Bind(const Texture& t) {
+    if (t.glName != -1) glBindTexture(GL_TEXTURE_2D, (GLuint)t.glName);
+}
+
+// The one-cell quad centred on the origin at y = 0, texture 0..1.
+void CellQuad() {
+    const float h = 0.5f * CellSize;
+    glBegin(GL_TRIANGLE_STRIP);
+    glTexCoord2f(0, 0);
+    glVertex3f(-h, 0, -h);
+    glTexCoord2f(1, 0);
+    glVertex3f(h, 0, -h);
+    glTexCoord2f(0, 1);
+    glVertex3f(-h, 0, h);
+    glTexCoord2f(1, 1);
+    glVertex3f(h, 0, h);
+    glEnd();
+}
+
+void CallOrDraw(Objet3D& o) {
+    if (o.displayList != -1)
+        glCallList((GLuint)o.displayList);
+    else
+        o.DrawObjectImmediate();
+}
+
+bool ReflectionOn() { return g_Options.Reflect && g_Theme.ReflectStrength != 0.0f; }
+
+void SetMorphs() {
+    const Theme& t = g_Theme;
+    const float clock = g_Game.MorphClock;
+    for (int i = 0; i < 4; ++i) {
+        float p = 16.0f * i + clock;
+        g_Theme.ObjetMorphs[i].ApplyMorph(MorphFactor(p, t.ObjetMorphType));
+        g_Theme.ObjetOnMorphs[i].ApplyMorph(MorphFactor(p, t.ObjetTrouMorphType));
+    }
+    float carPhase = t.CarMorphType == 0 ? clock : 64.0f + clock;
+    g_Theme.CarMorph.ApplyMorph(MorphFactor(carPhase, t.CarMorphType));
+}
+
+void Cull() {
+    const float k = CellSize;
+    UpdateFrustum();
+    for (int i = 0; i < StaticEntries.count; ++i) {
+        StaticEntry& e = StaticEntries.entries[i];
+        e.visible = BoxInFrustum(e.boxMin, e.boxMax) ? 1 : 0;
+    }
+    for (int i = 0; i < g_Game.objetCount; ++i) {
+        ObjetEntry& o = g_Game.objets[i];
+        o.inView = o.active && BoxInFrustum(Vector3f{(o.posX - 0.5f) * k, 0, (o.posY - 0.5f) * k},
+                                            Vector3f{(o.posX + 0.5f) * k, k, (o.posY + 0.5f) * k});
+    }
+    for (int i = 0; i < g_Game.bombCount; ++i) {
+        BombEntry& b = g_Game.bombs[i];
+        b.inView = b.active && BoxInFrustum(Vector3f{(b.posX - 0.5f) * k, b.bob * k, (b.posY - 0.5f) * k},
+                                            Vector3f{(b.posX + 0.5f) * k, (b.bob + 1) * k, (b.posY + 0.5f) * k});
+    }
+}
+
+void ComputeEnvFromCurrentMatrix(Objet3D& o) {
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    o.ComputeEnvMapCoords(m);
+}
+
+void TranslateToCar() {
+    const float k = CellSize;
+    glTranslatef(g_Game.carPosX * k, g_Game.carHeight * k, g_Game.carPosY * k);
+    glRotatef(g_Game.heading, 0, 1, 0);
+}
+
+// Static entries, car, wheels, bombs and objects; the explosions only in the
+// direct view (the mirror image leaves them out).
+void DrawSolids(bool explosions) {
+    Theme& t = g_Theme;
+    const float k = CellSize;
+
+    for (int i = 0; i < StaticEntries.count; ++i) {
+        const StaticEntry& e = StaticEntries.entries[i];
+        if (!e.visible) continue;
+        glPushMatrix();
+        glTranslatef(e.x, 0, e.z);
+        if (e.code == ObjetFixed) {
+            Objet3D& m = t.ObjetOnMorphs[i % 4];
+            m.ComputeEnvMapCoords(g_Screen.ModelviewMatrix);
+            m.DrawObject();
+        } else if (e.object) {
+            // Walls and the special piece never change between grid changes:
+            // their display lists stand for DrawObject.
+            CallOrDraw(*e.object);
+        }
+        glPopMatrix();
+    }
+
+    glPushMatrix();
+    TranslateToCar();
+    ComputeEnvFromCurrentMatrix(t.CarMorph);
+    t.CarMorph.DrawObject();
+    glPopMatrix();
+
+    if (t.wheelMaterial) {
+        ApplyMaterial(*t.wheelMaterial);
+        for (int i = 0; i < 4; ++i) {
+            Mesh3D* w = t.wheels[i];
+            if (!w) continue;
+            const Vector3f& c = t.WheelCentres[i];
+            glPushMatrix();
+            TranslateToCar();
+            glTranslatef(c.x, c.y, c.z);
+            glRotatef(g_Game.wheelAngle, 0, 0, 1);
+            glTranslatef(-c.x, -c.y, -c.z);
+            w->visible = true;
+            w->DrawMesh();
+            w->visible = false;
+            glPopMatrix();
+        }
+        EndMaterial(*t.wheelMaterial);
+    }
+
+    t.bomb.ComputeEnvMapCoords(g_Screen.ModelviewMatrix);
+    for (int i = 0; i < g_Game.bombCount; ++i) {
+        const BombEntry& b = g_Game.bombs[i];
+        if (!b.inView) continue;
+        glPushMatrix();
+        glTranslatef(b.posX * k, b.bob * k, b.posY * k);
+        t.bomb.DrawObject();
+        glPopMatrix();
+    }
+
+    const Vector3f& rc = t.RotationCenter;
+    for (int j = 0; j < g_Game.objetCount; ++j) {
+        const ObjetEntry& o = g_Game.objets[j];
+        if (!o.inView) continue;
+        Objet3D& m = t.ObjetMorphs[j % 4];
+        glPushMatrix();
+        glTranslatef((rc.x + o.posX) * k, rc.y * k, (rc.z + o.posY) * k);
+        glMultMatrixf(o.matrix);
+        glTranslatef(-rc.x * k, -rc.y * k, -rc.z * k);
+        ComputeEnvFromCurrentMatrix(m);
+        m.DrawObject();
+        glPopMatrix();
+    }
+
+    if (!explosions) return;
+    for (int i = 0; i < g_Game.explosionCount; ++i) {
+        const ExplosionEntry& x = g_Game.explosions[i];
+        if (!x.active) continue;
+        const float tt = x.progress, s = 1 - 3 * tt;
+        glPushMatrix();
+        glTranslatef(x.posX * k, 0, x.posY * k);
+        glScalef(s, s, s);
+        glRotatef(100 * s, 0, 1, 0);
+        if (t.explosionMaterial) t.explosionMaterial->alpha = 1 + tt;
+        // Drawn through the vertex path: the fading alpha is material state
+        // that a compiled list would have frozen.
+        t.explosion.DrawObject();
+        glPopMatrix();
+    }
+}
+
+void DrawTraceMarks() {
+    const float k = CellSize;
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    Bind(g_Theme.trace1);
+    int boundKind = 0;
+    for (int i = 0; i < TraceMarks.count; ++i) {
+        const TraceMark& m = TraceMarks.marks[i];
+        if (m.kind != boundKind) {
+            Bind(m.kind ? g_Theme.trace2 : g_Theme.trace1);
+            boundKind = m.kind;
+        }
+        glColor4f(1, 1, 1, m.opacity);
+        glPushMatrix();
+        glTranslatef(m.column * k, 0, m.row * k);
+        glRotatef(m.angle, 0, 1, 0);
+        CellQuad();
+        glPopMatrix();
+    }
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+
+void DrawMarksAndShadows() {
+    const float k = CellSize;
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    if (TileList != -1) glCallList((GLuint)TileList);
+    glDisable(GL_CULL_FACE);
+
+    glPushMatrix();
+    glTranslatef(g_Game.carPosX * k, 0, g_Game.carPosY * k);
+    glRotatef(g_Game.heading, 0, 1, 0);
+    Bind(g_Theme.carShadow);
+    CellQuad();
+    glPopMatrix();
+
+    Bind(g_Theme.shadow);
+    for (int i = 0; i < g_Game.objetCount; ++i) {
+        const ObjetEntry& o = g_Game.objets[i];
+        if (!o.inView) continue;
+        glPushMatrix();
+        glTranslatef(o.posX * k, 0, o.posY * k);
+        CellQuad();
+        glPopMatrix();
+    }
+    Bind(g_Theme.bombShadow);
+    for (int i = 0; i < g_Game.bombCount; ++i) {
+        const BombEntry& b = g_Game.bombs[i];
+        if (!b.inView) continue;
+        glPushMatrix();
+        glTranslatef(b.posX * k, 0, b.posY * k);
+        CellQuad();
+        glPopMatrix();
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+}
+
+int FinishSceneView() {
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_NORMALIZE);
+    BoardLightsOn();
+    return 1;
+}
+
+void SetViewParameters() {
+    g_Screen.fieldOfView = 45.0f;
+    g_Screen.zNear = 0.01f;
+    g_Screen.zFar = 1000.0f;
+}
+
+}  // namespace
+
+int InitSceneView(int width, int height) {
+    SetViewParameters();
+    if (!OpenScreen(width, height, true)) return 0;
+    return FinishSceneView();
+}
+
+int ReopenSceneView(int width, int height) {
+    SetViewParameters();
+    if (!ReopenScreen(width, height, true)) return 0;
+    return FinishSceneView();
+}
+
+void BoardLightsOn() { ApplyThemeLights(g_Theme); }
+
+void MenuLightsOn() {
+    const GLfloat ambient[4] = {0, 0, 0, 1}, diffuse[4] = {1, 1, 1, 1}, position[4] = {0, 0, 2, 0};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glEnable(GL_LIGHT0);
+    glDisable(GL_LIGHT1);
+}
+
+void ApplyCamera(float yaw, float pitch, float distance) {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -distance);
+    glRotatef(pitch, -1, 0, 0);
+    glRotatef(yaw, 0, -1, 0);
+}
+
+void DrawBoardScene() {
+    Theme& t = g_Theme;
+    if (!t.ThemeLoaded) return;
+    const float k = CellSize;
+
+    // 1. Morphs.
+    SetMorphs();
+
+    // 2, 3. Depth only: the background fills the whole view.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glRotatef(g_App.ScenePhase, 0, 1, 0);
+    CallOrDraw(t.background);
+    glPopMatrix();
+
+    // 4. Camera follow; the lights stay fixed to the world.
+    glPushMatrix();
+    if (ActivePreset == 2) glRotatef(g_Game.heading + 90, 0, -1, 0);
+    if (ActivePreset == 1 || ActivePreset == 2)
+        glTranslatef(-(g_Game.carPosX - 9.5f) * k, -k, -(g_Game.carPosY - 7.0f) * k);
+    ApplyThemeLightPositions(t);
+
+    // 5. Border, then board-local coordinates.
+    if (BorderList != -1) glCallList((GLuint)BorderList);
+    glTranslatef(BoardOffset.x, BoardOffset.y, BoardOffset.z);
+
+    // 6. View-volume culling.
+    Cull();
+
+    // 7. Floor.
+    const bool reflect = ReflectionOn();
+    if (reflect) glDisable(GL_DEPTH_TEST);
+    if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+    if (FloorList != -1) glCallList((GLuint)FloorList);
+    if (DetailList != -1) glCallList((GLuint)DetailList);
+
+    // 8. Mirror image under a translucent second floor.
+    if (reflect) {
+        glEnable(GL_DEPTH_TEST);
+        glPushMatrix();
+        glScalef(1, -1, 1);
+        glFrontFace(GL_CCW);
+        DrawSolids(false);
+        ApplyThemeLightPositions(t);
+        glFrontFace(GL_CW);
+        glPopMatrix();
+        ApplyThemeLightPositions(t);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (t.floorMaterial) {
+            t.floorMaterial->alpha = 1 - t.ReflectStrength;
+            ApplyMaterial(*t.floorMaterial);
+            if (FloorList != -1) glCallList((GLuint)FloorList);
+            t.floorMaterial->alpha = 1.0f;
+            ApplyMaterial(*t.floorMaterial);
+        }
+    }
+
+    // 9. Detail again, tyre traces.
+    if (DetailList != -1) glCallList((GLuint)DetailList);
+    DrawTraceMarks();
+
+    // 10. Start and arrival marks, flat shadows.
+    DrawMarksAndShadows();
+
+    // 11. Everything solid.
+    DrawSolids(true);
+
+    // 12.
+    glPopMatrix();
+}

@@ -1,0 +1,55 @@
+// The board scene on screen: its construction from the grid (static
+// entries, display lists, baked wall shadows) and its drawing once per game
+// frame, plus the camera, the two light set-ups and the opening of the 3D
+// view.
+//
+// What the program calls, and when:
+//   start-up (after the video mode):  InitSceneView(w, h) opens the mode;
+//                                     CreateBoardSceneLists() once.
+//   level start:  UnloadTheme(); LoadTheme(CurrentTheme = 0); SetUpLevel
+//                 (game) which runs BuildBoardScene() and BakeShadows()
+//                 through the hooks (InstallSceneHooks) and empties the
+//                 trace marks.
+//   game frame:   FadeTraceMarks(step); ApplyCamera(*ActiveCamera);
+//                 DrawBoardScene(); HUD; swap; RunGameFrame; mouse camera.
+//   resolution change: ReopenSceneView(w, h); RecreateBoardSceneLists();
+//                 theme textures and lists are rebuilt by the next level start
+//                 or by ReloadBoardScene().
+//   shutdown:     UnloadTheme(); DeleteBoardSceneLists().
+#pragma once
+
+#include "core/state/app_state.h"
+
+// Display-list names (−1 until CreateBoardSceneLists).
+extern int FloorList, TileList, BorderList, DetailList;
+
+// Generates the four names, in the order floor, tile, border, detail.
+void CreateBoardSceneLists();
+void DeleteBoardSceneLists();
+// After the context was reopened: new names, then a rebuild of the loaded
+// theme's textures and lists and of the scene from the current grid.
+void RecreateBoardSceneLists();
+void ReloadBoardScene();
+
+// First step: static entries, FloorList, TileList, BorderList from g_Game.grid.
+void BuildBoardScene();
+// Second step: the wall shadows baked into the detail texture, DetailList.
+void BakeShadows();
+// Only the static entries (part of the first step).
+void BuildStaticEntries();
+
+// Opens the video mode at that size (field of view 45, near 0.01, far 1000),
+// then the lighting model and the board lights. 1 on success.
+int InitSceneView(int width, int height);
+// The same after a change of resolution (the mode is reopened).
+int ReopenSceneView(int width, int height);
+
+void BoardLightsOn();
+void MenuLightsOn();
+void ApplyCamera(float yaw, float pitch, float distance);
+
+// One game frame of the board: clears only the depth buffer.
+void DrawBoardScene();
+
+// Fills the game's hook table with the scene's operations.
+void InstallSceneHooks();

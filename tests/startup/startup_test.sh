@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Usage: startup_test.sh ZORVATH_BINARY BUILD_DIR SOURCE_DIR
+set -u
+bin=$1 build=$2 src=$3
+fail=0
+check() {  # check NAME CONDITION-RESULT MESSAGE
+  if [ "$2" -ne 0 ]; then echo "FAIL: $1: $3"; fail=1; else echo "ok: $1"; fi
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ZORVATH_WINDOWED=1 ZORVATH_NO_DIALOG=1 SDL_AUDIODRIVER=dummy
+
+# 1. A prepared directory starts, runs a few frames and ends with status 0.
+run="$work/ok"
+"$src/scripts/prepare-run-dir.sh" "$build" "$run"
+(cd "$run" && ZORVATH_FRAMES=30 "$bin" >"$work/ok.out" 2>"$work/ok.err")
+status=$?
+check "normal run exits 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/ok.err")"
+grep -q "frame limit 30 reached, game running, area 1 level 1" "$work/ok.out"
+check "first level running after 30 frames" $? "stdout: $(cat "$work/ok.out") stderr: $(tail -n 3 "$work/ok.err")"
+check "save and demo folders made" $([ -d "$run/save" ] && [ -d "$run/demo" ]; echo $?) "missing folders"
+
+# 2. A language file without its last key stops the start-up with the key's
+#    message, then shuts down normally (status 0) without running the loop.
+run="$work/nokey"
+"$src/scripts/prepare-run-dir.sh" "$build" "$run"
+iconv -f UTF-16 -t UTF-8 "$run/data/text_en.txt" | grep -v '^MessageGameWin=' > "$work/text.utf8"
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$work/text.utf8"; } > "$run/data/text_en.txt"
+(cd "$run" && ZORVATH_FRAMES=100000 timeout 60 "$bin" >"$work/nokey.out" 2>"$work/nokey.err")
+status=$?
+check "missing key exits 0" $([ $status -eq 0 ]; echo $?) "status $status"
+grep -q "Couldn't read Key 'MessageGameWin' in langage File data/text_en.txt" "$work/nokey.err"
+check "missing key message" $? "stderr: $(cat "$work/nokey.err")"
+
+# 3. No config.ini at all is fatal: the error line and status 1.
+run="$work/noconfig"
+"$src/scripts/prepare-run-dir.sh" "$build" "$run"
+rm "$run/config.ini"
+(cd "$run" && ZORVATH_FRAMES=10 timeout 60 "$bin" >"$work/nocfg.out" 2>"$work/nocfg.err")
+status=$?
+check "missing config.ini exits 1" $([ $status -eq 1 ]; echo $?) "status $status"
+grep -q "Error: 'Cannot Load : config.ini'" "$work/nocfg.err"
+check "missing config.ini message" $? "stderr: $(cat "$work/nocfg.err")"
+
+[ $fail -eq 0 ] && echo "startup: all checks passed"
+exit $fail
