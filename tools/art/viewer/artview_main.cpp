@@ -120,8 +120,10 @@ int ViewLevel(int argc, char** argv) {
     g_Game.area = area;
     g_Game.level = level;
     if (!SetUpLevelFrom(g_Game, g_LevelSet.grids[level], false)) return 1;
+    const Uint32 before = SDL_GetTicks();
     BuildBoardScene();
     BakeShadows();
+    std::printf("artview: board built and shadows baked in %u ms\n", unsigned(SDL_GetTicks() - before));
     if (const char* dump = std::getenv("ARTVIEW_DETAIL")) {
         // The detail texture with the baked shadows, as uploaded.
         const SDL_Surface* s = g_Theme.detail.surface;
@@ -157,10 +159,12 @@ int main(int argc, char** argv) {
     g_Options.Reflect = std::getenv("ARTVIEW_REFLECT") ? 1 : 0;
     if (InitSceneView(W, H) != 1) return 1;
     CreateBoardSceneLists();
+    const Uint32 before = SDL_GetTicks();
     if (CountThemes() != 1 || LoadTheme(0) != 1) {
         std::fprintf(stderr, "artview: theme 1 does not load\n");
         return 1;
     }
+    std::printf("artview: theme 1 loaded in %u ms\n", unsigned(SDL_GetTicks() - before));
     const int rc = model ? ViewModel(argc, argv) : ViewLevel(argc, argv);
     const char* out = model ? argv[3] : argv[4];
     const bool saved = rc == 0 && SaveFrame(out);
