@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include "core/state/app_state.h"
+#include "core/state/math3d.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"
@@ -30,6 +31,7 @@
 #include "res/options.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+
 #include "scene/theme.h"
 
 namespace {
@@ -134,6 +136,26 @@ int ViewLevel(int argc, char** argv) {
     }
     // A little morph and a facing that shows the car's side.
     g_Game.MorphClock = 20;
+    if (const char* t = std::getenv("ARTVIEW_ACTION")) {
+        // A frame in the middle of things: the first object halfway through a
+        // roll south, an explosion `t` (0 .. -1) old beside the car, tyre
+        // traces of a turn behind it.
+        if (g_Game.objetCount > 0) {
+            ObjetEntry& o = g_Game.objets[0];
+            const Vector3f r = g_Theme.BlocRotateVertical;
+            QuatToMatrix(QuatFromEuler(r.x * 0.5f, r.y * 0.5f, r.z * 0.5f), o.matrix);
+            o.posY += 0.5f;
+        }
+        ExplosionEntry& e = g_Game.explosions[0];
+        e.active = 1;
+        e.posX = g_Game.carPosX + 1;
+        e.posY = g_Game.carPosY;
+        e.progress = float(std::atof(t));
+        g_Game.explosionCount = 1;
+        AddTraceMark(0, g_Game.carX, g_Game.carY - 1, 0);
+        AddTraceMark(1, g_Game.carX, g_Game.carY - 2, 90);
+        AddTraceMark(0, g_Game.carX + 1, g_Game.carY - 2, 90);
+    }
     ResetCameraPresets(true);
     ActivePreset = preset;
     const CameraView v = CameraPresets[preset];
