@@ -11,7 +11,7 @@ run=$(mktemp -d)
 trap 'rm -rf "$run"' EXIT
 cp "$build/data.pak" "$run/"
 mkdir -p "$here/docs"
-shots=("1 1 0" "1 5 1" "2 10 0" "1 8 2" "1 4 1 -0.3")
+shots=("1 1 0" "1 5 1" "2 10 0" "2 10 2" "1 4 1 -0.3")
 for s in "${shots[@]}"; do
   set -- $s
   out="$here/docs/theme1_area$1_level$2_preset$3${4:+_action}.png"
