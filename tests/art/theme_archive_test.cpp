@@ -50,6 +50,12 @@ TEST(ThemeArchive, HoldsEveryFileTheThemeLoaderOpens) {
     for (const char* t : kLoaderTextures) EXPECT_TRUE(m.count(std::string("texture/") + t)) << t;
 }
 
+// The level files sit beside the theme: one per area, ten records of 605 bytes.
+TEST(ThemeArchive, HoldsBothLevelFiles) {
+    EXPECT_EQ(PakMemberSize("data/level/level1.lvl"), 6050);
+    EXPECT_EQ(PakMemberSize("data/level/level2.lvl"), 6050);
+}
+
 TEST(ThemeArchive, EveryModelReadsAndEveryMeshFindsItsMaterialAndTextures) {
     const auto& members = ThemeMembers();
     for (const std::string& f : AllModels()) {

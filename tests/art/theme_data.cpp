@@ -44,6 +44,18 @@ const std::map<std::string, std::vector<uint8_t>>& ThemeMembers() {
     return members;
 }
 
+long PakMemberSize(const std::string& member) {
+    unzFile zip = unzOpen64(PakPath().c_str());
+    if (!zip) return -1;
+    long size = -1;
+    unz_file_info64 info;
+    if (unzLocateFile(zip, member.c_str(), 1) == UNZ_OK &&
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+        size = long(info.uncompressed_size);
+    unzClose(zip);
+    return size;
+}
+
 bool LoadModel(const std::string& file, File3do& out) {
     const auto& m = ThemeMembers();
     auto it = m.find("3d/" + file);

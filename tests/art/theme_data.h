@@ -26,6 +26,9 @@ extern const WallFile kWalls[16];
 const std::map<std::string, std::vector<uint8_t>>& ThemeMembers();
 std::string PakPath();
 
+// Size of any member of data.pak (full path inside it), or -1 when absent.
+long PakMemberSize(const std::string& member);
+
 // Parses "3d/<file>" with the game's reader; fails the current test when it
 // is missing or rejected.
 bool LoadModel(const std::string& file, File3do& out);

@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include <GL/gl.h>
+
+#include "core/state/app_state.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"
@@ -50,8 +54,31 @@ TEST(ThemeLoad, ThemeOneLoadsFromTheArchiveAndDrawsALevel) {
     BuildBoardScene();
     BakeShadows();
     g_Options.Reflect = 1;
-    ApplyCamera(0, -60, 1.2f);
-    DrawBoardScene();
+    // The scene never clears the colour buffer: the background alone must
+    // cover every pixel the board leaves, from the three presets and from the
+    // far ends of the mouse camera (pitch -10 .. -90, distance up to 2).
+    const struct {
+        int preset;
+        CameraView view;
+    } views[] = {{0, DefaultCameraPreset(0)}, {1, DefaultCameraPreset(1)}, {2, DefaultCameraPreset(2)},
+                 {0, {45, -10, 2}},           {0, {0, -90, 2}},           {2, {180, -10, 0.1f}}};
+    std::vector<uint8_t> px(320 * 240 * 3);
+    for (const auto& v : views) {
+        SCOPED_TRACE(::testing::Message() << "preset " << v.preset << " pitch " << v.view.pitch);
+        ActivePreset = v.preset;
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ApplyCamera(v.view.yaw, v.view.pitch, v.view.distance);
+        DrawBoardScene();
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 320, 240, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        int uncovered = 0;
+        for (size_t i = 0; i < px.size(); i += 3) uncovered += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
+        EXPECT_EQ(uncovered, 0);
+    }
+    ActivePreset = 0;
+    glClearColor(0, 0, 0, 1);
     EXPECT_TRUE(CheckGLError());
 
     UnloadTheme();
