@@ -238,7 +238,7 @@ bool ReadSavedGame(int slot) {
     g_LevelSet.grids[s.level] = s.grid;
 
     ClearDemoRecording();
-    std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
+    if (!s.codes.empty()) std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
     g_DemoRecording.length = static_cast<int32_t>(s.codes.size());
     g_DemoRecording.position = 0;
     return true;

@@ -98,9 +98,8 @@ LevelGrid BoardFromText(const std::vector<std::string>& rows) {
     return g;
 }
 
-void WriteLevelFile(const std::string& path, const std::vector<LevelGrid>& grids) {
+void WriteLevelFile(const std::string& path, const std::vector<LevelGrid>& grids, const char* code) {
     std::vector<uint8_t> f;
-    const char code[5] = {'A', 'B', 'C', 'D', 'E'};
     for (int level = 0; level < LevelsPerArea; ++level) {
         const LevelGrid& g = grids.at(std::min<size_t>(level, grids.size() - 1));
         for (int k = 0; k < 5; ++k) f.push_back(static_cast<uint8_t>(code[k] ^ g.cells[k] ^ LevelCodeScramble));

@@ -46,5 +46,6 @@ private:
 LevelGrid BoardFromText(const std::vector<std::string>& rows);
 
 // A level file of ten records as the game reads it; levels past the given
-// grids repeat the last one. Every level gets the code "ABCDE".
-void WriteLevelFile(const std::string& path, const std::vector<LevelGrid>& grids);
+// grids repeat the last one. Every level gets the five-letter code.
+void WriteLevelFile(const std::string& path, const std::vector<LevelGrid>& grids,
+                    const char* code = "ABCDE");

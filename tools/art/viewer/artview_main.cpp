@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "core/state/app_state.h"
+#include "core/state/math3d.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"
@@ -28,6 +31,7 @@
 #include "res/options.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+
 #include "scene/theme.h"
 
 namespace {
@@ -118,10 +122,40 @@ int ViewLevel(int argc, char** argv) {
     g_Game.area = area;
     g_Game.level = level;
     if (!SetUpLevelFrom(g_Game, g_LevelSet.grids[level], false)) return 1;
+    const Uint32 before = SDL_GetTicks();
     BuildBoardScene();
     BakeShadows();
+    std::printf("artview: board built and shadows baked in %u ms\n", unsigned(SDL_GetTicks() - before));
+    if (const char* dump = std::getenv("ARTVIEW_DETAIL")) {
+        // The detail texture with the baked shadows, as uploaded.
+        const SDL_Surface* s = g_Theme.detail.surface;
+        art::Image img(s->w, s->h, 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(img.At(0, y), static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+        art::WritePng(img, dump);
+    }
     // A little morph and a facing that shows the car's side.
     g_Game.MorphClock = 20;
+    if (const char* t = std::getenv("ARTVIEW_ACTION")) {
+        // A frame in the middle of things: the first object halfway through a
+        // roll south, an explosion `t` (0 .. -1) old beside the car, tyre
+        // traces of a turn behind it.
+        if (g_Game.objetCount > 0) {
+            ObjetEntry& o = g_Game.objets[0];
+            const Vector3f r = g_Theme.BlocRotateVertical;
+            QuatToMatrix(QuatFromEuler(r.x * 0.5f, r.y * 0.5f, r.z * 0.5f), o.matrix);
+            o.posY += 0.5f;
+        }
+        ExplosionEntry& e = g_Game.explosions[0];
+        e.active = 1;
+        e.posX = g_Game.carPosX + 1;
+        e.posY = g_Game.carPosY;
+        e.progress = float(std::atof(t));
+        g_Game.explosionCount = 1;
+        AddTraceMark(0, g_Game.carX, g_Game.carY - 1, 0);
+        AddTraceMark(1, g_Game.carX, g_Game.carY - 2, 90);
+        AddTraceMark(0, g_Game.carX + 1, g_Game.carY - 2, 90);
+    }
     ResetCameraPresets(true);
     ActivePreset = preset;
     const CameraView v = CameraPresets[preset];
@@ -147,10 +181,12 @@ int main(int argc, char** argv) {
     g_Options.Reflect = std::getenv("ARTVIEW_REFLECT") ? 1 : 0;
     if (InitSceneView(W, H) != 1) return 1;
     CreateBoardSceneLists();
+    const Uint32 before = SDL_GetTicks();
     if (CountThemes() != 1 || LoadTheme(0) != 1) {
         std::fprintf(stderr, "artview: theme 1 does not load\n");
         return 1;
     }
+    std::printf("artview: theme 1 loaded in %u ms\n", unsigned(SDL_GetTicks() - before));
     const int rc = model ? ViewModel(argc, argv) : ViewLevel(argc, argv);
     const char* out = model ? argv[3] : argv[4];
     const bool saved = rc == 0 && SaveFrame(out);
