@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-ttf2.0-dev
   libglu1-mesa-dev libgl1-mesa-dri zlib1g-dev libminizip-dev libmikmod-dev
   libpng-dev
@@ -30,6 +30,6 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "== configuring $build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 echo "== building ($jobs jobs)"
 cmake --build "$build" -j "$jobs"

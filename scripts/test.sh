@@ -12,12 +12,12 @@ echo "== tests (normal build)"
 (cd "$here/build" && ctest --output-on-failure -j "$jobs")
 
 echo "== tests (AddressSanitizer + UBSan, headless)"
-cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZORVATH_SANITIZE=ON -DZORVATH_BUILD_BENCH=OFF >/dev/null
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVATH_SANITIZE=ON -DZORVATH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-asan" -j "$jobs"
 (cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE display)
 
 echo "== fuzz smoke"
-CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVATH_FUZZ=ON -DZORVATH_BUILD_TESTS=OFF -DZORVATH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-fuzz" -j "$jobs"
 found=0

@@ -106,7 +106,7 @@ void StartFirstGame() {
 
 bool Startup() {
     if (!MakeDirectory("save") || !MakeDirectory("demo")) return false;
-    CountThemes();
+    if (!CountThemes()) return false;
     if (!LoadConfig()) return false;
     ReadEmblemColours();
 
@@ -206,6 +206,12 @@ void MainLoop() {
 
         ++frames;
         if (frameLimit >= 0 && frames >= frameLimit) {
+            // Tests and screenshot scripts read this line to know where the
+            // run ended.
+            std::printf("3DZorvath: frame limit %ld reached, %s, area %d level %d, moves %d\n", frames,
+                        g_App.GameActive ? "game running" : "no game", g_Game.area + 1, g_Game.level + 1,
+                        g_Game.moves);
+            std::fflush(stdout);
             g_App.QuitRequested = true;
             g_App.FadeOut = 0;
         }

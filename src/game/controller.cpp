@@ -207,7 +207,9 @@ void RunGameFrame(const GameInput& in) {
     }
 
     // 9. Bombs. A bomb set off during a step first lands the step (its
-    // at-rest checks included), as a playback only sets it off at rest.
+    // at-rest checks included), as a playback only sets it off at rest: the
+    // explosion's undo records keep the car's heading, which must not be a
+    // value from the middle of a turn.
     const CellCode carCellBefore = PickUpBomb(g);
     if (g.carriedBomb != 0 && bombRequest && g.explosionTimer == 0) {
         if (carCellBefore != Bomb && carCellBefore != Hole && SettleRunningStep(g)) return;
@@ -215,9 +217,12 @@ void RunGameFrame(const GameInput& in) {
     }
 
     // 10. Undo: the dead push first (its own, unrecorded undo), then the
-    // key's. A key undo during a step first lands the step with its at-rest
-    // checks, then the code is recorded (also with nothing to undo: the
-    // playback replays it as a harmless request) and the undo runs.
+    // key's. Decision: a key undo during a step first lands the step with
+    // its at-rest checks (else the step's end would overwrite the restored
+    // heading and roll the restored object on, and a playback, which undoes
+    // at rest, would end elsewhere); then the code is recorded (also with
+    // nothing to undo: the playback replays it as a harmless request) and
+    // the undo runs.
     if (g.deadPushRequest && UndoHistoryHasRecords(g_UndoHistory)) UndoStep(g);
     g.deadPushRequest = false;
     if (undoRequest) {

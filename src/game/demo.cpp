@@ -20,7 +20,8 @@ void AppendDemoCode(uint8_t code) { AppendDemoCode(g_DemoRecording, code); }
 uint8_t NextPlaybackCode(DemoRecording& r) {
     if (r.position < 0) r.position = 0;
     const int end = r.length < DemoCapacity ? r.length : DemoCapacity;
-    // A code outside 1..6 only comes from a damaged file: skip it and play on.
+    // Decision: a code outside 1..6 only comes from a damaged file: it is
+    // skipped and the playback goes on with the next one in the same frame.
     while (r.position < end) {
         const uint8_t c = r.codes[r.position++];
         if (c >= DemoWest && c <= DemoBomb) return c;

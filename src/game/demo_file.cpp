@@ -136,7 +136,7 @@ bool ReadDemo(int area, int level) {
     g_Game.difficulty = demo.difficulty;
     g_Game.mirroredLeftRight = demo.mirroredLeftRight != 0;
     g_Game.mirroredTopBottom = demo.mirroredTopBottom != 0;
-    std::memcpy(g_DemoRecording.codes, demo.codes.data(), demo.codes.size());
+    if (!demo.codes.empty()) std::memcpy(g_DemoRecording.codes, demo.codes.data(), demo.codes.size());
     g_DemoRecording.length = static_cast<int32_t>(demo.codes.size());
     g_DemoRecording.position = 0;
     return true;

@@ -212,6 +212,8 @@ void StartGame(int area, int level) {
     }
     if (!LoadThemeOrEnd()) return;
     if (!SetUpLevelOrEnd()) return;
+    // The texts built above still counted the previous game's moves.
+    g_GameHooks.BuildHudTexts();
 
     g_GameHooks.BoardLightsOn();
     g_GameHooks.ApplyCamera(CameraPresets[0]);
@@ -227,6 +229,7 @@ void RestartLevel() {
     if (g.level >= 0 && g.level < LevelsPerArea) g_LevelSet.grids[g.level] = g.restartGrid;
     if (!SetUpLevelOrEnd()) return;
     ClearDemoRecording();
+    g_GameHooks.BuildHudTexts();  // the move count is back at 0
     g_GameHooks.LevelStartMessage();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/state/app_state.h"
+#include "game/analysis.h"
 #include "game/controller.h"
 #include "game/demo.h"
 #include "game/game_state.h"
@@ -75,6 +76,9 @@ bool ReplayDemo(const LevelGrid& levelGrid, int area, int level, const DemoFileD
                 float step, ReplayResult& out) {
     out = ReplayResult{};
     if (!(step > 0) || !std::isfinite(step)) return false;
+    // The dead-position test needs its path buffer; a tool or test that has
+    // not run the program's start-up gets it here, once.
+    if ((!g_Pile.column || !g_Pile.row) && !InitPile()) return false;
 
     // The saved copies are large (the recording alone is 64 kB): heap.
     auto saved = std::make_unique<SavedGlobals>();
@@ -101,7 +105,7 @@ bool ReplayDemo(const LevelGrid& levelGrid, int area, int level, const DemoFileD
     ClearUndoHistory(g_UndoHistory, 0);
     ClearDemoRecording();
     size_t n = demo.codes.size() > static_cast<size_t>(DemoCapacity) ? DemoCapacity : demo.codes.size();
-    std::memcpy(g_DemoRecording.codes, demo.codes.data(), n);
+    if (n) std::memcpy(g_DemoRecording.codes, demo.codes.data(), n);
     g_DemoRecording.length = static_cast<int32_t>(n);
     g_DemoRecording.position = 0;
 

@@ -73,19 +73,16 @@ bool OriginStartCell(bool mirrorLR, bool mirrorTB, int& x, int& y) {
     return FindStartCell(g, x, y);
 }
 
-bool LoadAreaLevelFile(int area) {
-    std::string archivePath = LevelFilePath(area);
-    char plain[ArchivePathSize];
-    ResolveResourcePath(archivePath.c_str(), plain);
-    if (LoadLevelFile(plain)) return true;
-    std::fprintf(stderr, "Fichier niveau %s introuvable\n", archivePath.c_str());
+bool LoadAreaOrReport(int area) {
+    if (g_GameHooks.LoadAreaLevels(area)) return true;
+    std::fprintf(stderr, "Fichier niveau %s introuvable\n", LevelFilePath(area).c_str());
     return false;
 }
 
 // ObjetOn and ObjetFixed both stand for an object in its hole: the won level
 // fixes every ObjetOn at once, which a playback (where a win is not handled)
 // never does.
-CellCode SettledCode(CellCode c) { return c == ObjetOn ? ObjetFixed : c; }
+CellCode SettledCode(CellCode c) { return c == ObjetOn ? CellCode(ObjetFixed) : c; }
 
 void CallWriteScoreFile() { WriteScoreFile(); }
 
@@ -218,7 +215,7 @@ bool ReadSavedGame(int slot) {
         std::fprintf(stderr, "Couldn't load game %s\n", SaveSlotFileName(slot).c_str());
         return false;
     }
-    if (!LoadAreaLevelFile(s.area)) {
+    if (!LoadAreaOrReport(s.area)) {
         g_GameHooks.EndProgram(0);
         return false;
     }
@@ -241,7 +238,7 @@ bool ReadSavedGame(int slot) {
     g_LevelSet.grids[s.level] = s.grid;
 
     ClearDemoRecording();
-    std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
+    if (!s.codes.empty()) std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
     g_DemoRecording.length = static_cast<int32_t>(s.codes.size());
     g_DemoRecording.position = 0;
     return true;

@@ -81,8 +81,9 @@ bool PopUndoGroup(UndoHistory& h, GameState& g) {
     if (h.top <= 0) return false;
     bool wall = false;
     h.top -= 1;
-    // A group whose first record went with the oldest 500 ends at record 0:
-    // what remains is restored and the walk never reads below the bottom.
+    // Decision: a group whose first record went with the oldest 500 ends at
+    // record 0: what remains is restored (the bottom record giving the car)
+    // and the walk never reads below the bottom.
     while (h.top > 0 && h.records[h.top].group >= 2) {
         wall |= RestoreCell(h.records[h.top], g);
         h.top -= 1;

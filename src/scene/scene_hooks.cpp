@@ -6,7 +6,11 @@
 
 namespace {
 
-bool HookLoadTheme(int index) { return LoadTheme(index) == 1; }
+// Every level start dresses the board with the theme it asks for (always 0).
+bool HookLoadTheme(int index) {
+    CurrentTheme = index;
+    return LoadTheme(index) == 1;
+}
 
 // Leaving play (or reloading): no theme is current until the next level start.
 void HookUnloadTheme() {

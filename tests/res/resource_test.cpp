@@ -250,3 +250,22 @@ TEST(ArchiveTempFile, RemovedWhenTheProcessEndsButNeverByAForkedChild) {
     EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(FileExists(ours)) << "a child that resolved nothing removed the parent's file";
 }
+
+// The decoders get the member stream through SDL's own reading functions;
+// a BMP read with the stream handed over (freesrc) also closes it.
+TEST(ArchiveStreams, SdlDecodesAMemberStream) {
+    TempDir dir(true);
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 5, 3, 24, 0xFF, 0xFF00, 0xFF0000, 0);
+    ASSERT_NE(s, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_SaveBMP(s, "picture.bmp"), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    WriteZip("data.pak", {{"data/gfx/picture.bmp", ReadBytes("picture.bmp")}});
+
+    SDL_RWops* rw = OpenResourceStream("zip:data.pak,data/gfx/picture.bmp");
+    ASSERT_NE(rw, nullptr);
+    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
+    ASSERT_NE(loaded, nullptr) << SDL_GetError();
+    EXPECT_EQ(loaded->w, 5);
+    EXPECT_EQ(loaded->h, 3);
+    SDL_FreeSurface(loaded);
+}

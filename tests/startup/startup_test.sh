@@ -16,6 +16,8 @@ run="$work/ok"
 (cd "$run" && ZORVATH_FRAMES=30 "$bin" >"$work/ok.out" 2>"$work/ok.err")
 status=$?
 check "normal run exits 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/ok.err")"
+grep -q "frame limit 30 reached, game running, area 1 level 1" "$work/ok.out"
+check "first level running after 30 frames" $? "stdout: $(cat "$work/ok.out") stderr: $(tail -n 3 "$work/ok.err")"
 check "save and demo folders made" $([ -d "$run/save" ] && [ -d "$run/demo" ]; echo $?) "missing folders"
 
 # 2. A language file without its last key stops the start-up with the key's

@@ -1,4 +1,4 @@
-// zorvath-textc [--lf] [--keys KEYFILE] SOURCE.txt OUTPUT.txt
+// zorvath-textc [--lf] [--any-keys] SOURCE.txt OUTPUT.txt
 //
 // Turns a UTF-8 language source into the game's UTF-16LE language file: the
 // mark FF FE, then key=value lines ended by CR LF (LF with --lf).
@@ -6,7 +6,8 @@
 // dropped. Refused, with file and line: bad UTF-8, a line without '=', an
 // empty key, a key given twice, control characters (the game's reader ends a
 // line at the first one, so the rest would be lost silently), a line too long
-// for the reader's line buffer, and, with --keys, any listed key missing.
+// for the reader's line buffer, and any key the game reads that is missing
+// (the game's own key table; --any-keys skips that check).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "res/language.h"
 
 namespace {
 
@@ -66,40 +69,24 @@ bool Utf8ToUtf16(const std::string& s, std::vector<uint16_t>& out) {
     return true;
 }
 
-bool ReadKeyList(const std::string& path, std::vector<std::string>& keys) {
-    std::string text;
-    if (!ReadAll(path, text)) return false;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        keys.push_back(line);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     bool crlf = true;
-    std::string keyFile;
+    bool requireKeys = true;
     std::vector<std::string> pos;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--lf") == 0) crlf = false;
         else if (strcmp(argv[i], "--crlf") == 0) crlf = true;
-        else if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc) keyFile = argv[++i];
+        else if (strcmp(argv[i], "--any-keys") == 0) requireKeys = false;
         else pos.push_back(argv[i]);
     }
     if (pos.size() != 2) {
-        fprintf(stderr, "usage: zorvath-textc [--lf|--crlf] [--keys KEYFILE] SOURCE.txt OUTPUT.txt\n");
+        fprintf(stderr, "usage: zorvath-textc [--lf|--crlf] [--any-keys] SOURCE.txt OUTPUT.txt\n");
         return 2;
     }
     const std::string& src = pos[0];
     const std::string& dst = pos[1];
-
-    std::vector<std::string> required;
-    if (!keyFile.empty() && !ReadKeyList(keyFile, required)) return Fail(keyFile + ": cannot open");
 
     std::string text;
     if (!ReadAll(src, text)) return Fail(src + ": cannot open");
@@ -131,8 +118,9 @@ int main(int argc, char** argv) {
         if (crlf) units.push_back(0x000D);
         units.push_back(0x000A);
     }
-    for (const std::string& k : required)
-        if (!seen.count(k)) return Fail(src + ": missing key '" + k + "' (required by " + keyFile + ")");
+    if (requireKeys)
+        for (const LanguageKey& k : LanguageKeys)
+            if (!seen.count(k.key)) return Fail(src + ": missing key '" + std::string(k.key) + "', which the game reads");
 
     std::string tmp = dst + ".tmp";
     FILE* f = fopen(tmp.c_str(), "wb");

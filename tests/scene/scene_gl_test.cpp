@@ -1,0 +1,366 @@
+// The board scene against a real OpenGL context (Xvfb + llvmpipe), with a
+// plain test theme written as loose files into a temporary directory.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/state/app_state.h"
+#include "game/game_state.h"
+#include "game/hooks.h"
+#include "gfx/gl_screen.h"
+#include "res/options.h"
+#include "scene/board_layout.h"
+#include "scene/board_scene.h"
+#include "scene/theme.h"
+#include "test_theme.h"
+
+static std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "(" << +c.r << "," << +c.g << "," << +c.b << ")";
+}
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+// Each theme variant lives in its own directory; the test chdirs into it
+// because the theme path is the fixed archive path with loose-file
+// precedence.
+std::string ThemeDir(const TestThemeOptions& o) {
+    std::string dir = MakeTempDir();
+    EXPECT_FALSE(dir.empty());
+    EXPECT_TRUE(WriteTestTheme(dir, o));
+    return dir;
+}
+
+class SceneGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("ZORVATH_WINDOWED", "1", 1);
+        ASSERT_EQ(InitSceneView(W, H), 1);
+        CreateBoardSceneLists();
+        home_ = getcwd(nullptr, 0);
+        plain_ = ThemeDir({});
+    }
+    static void TearDownTestSuite() {
+        UnloadTheme();
+        DeleteBoardSceneLists();
+        if (chdir(home_.c_str()) != 0) ADD_FAILURE();
+        CloseScreen();
+    }
+    void SetUp() override {
+        g_Game = GameState{};
+        g_Options.Reflect = 0;
+        ActivePreset = 0;
+        g_App.ScenePhase = 0;
+        ClearTraceMarks();
+    }
+
+    static bool Load(const std::string& dir) {
+        if (chdir(dir.c_str()) != 0) return false;
+        CountThemes();
+        return LoadTheme(0) == 1;
+    }
+
+    static void SetGrid(const LevelGrid& g) {
+        g_Game.grid = g;
+        BuildBoardScene();
+        BakeShadows();
+    }
+
+    // Draws one frame from a fixed camera and returns the whole window.
+    static std::vector<uint8_t> Frame() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        ApplyCamera(0, -60, 1.2f);
+        DrawBoardScene();
+        glFinish();
+        std::vector<uint8_t> px((size_t)W * H * 3);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+
+    // Window position (GL bottom-left origin) of a board-local point in cells.
+    static void Project(float cx, float cyCells, float cz, int& wx, int& wy) {
+        ApplyCamera(0, -60, 1.2f);
+        glTranslatef(BoardOffset.x, BoardOffset.y, BoardOffset.z);
+        double mv[16], pr[16], x, y, z;
+        int vp[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, vp);
+        const float k = CellSize;
+        gluProject(cx * k, cyCells * k, cz * k, mv, pr, vp, &x, &y, &z);
+        wx = (int)x;
+        wy = (int)y;
+    }
+
+    static Rgb At(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[((size_t)y * W + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+
+    static std::string home_, plain_;
+};
+
+std::string SceneGL::home_, SceneGL::plain_;
+
+bool Near(Rgb a, Rgb b, int tol = 3) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+uint8_t DetailAt(int cellX, int cellY, int channel) {
+    const SDL_Surface* s = g_Theme.detail.surface;
+    int x = (int)((cellX + 0.5f) / 20 * 256), y = (int)((cellY + 0.5f) / 15 * 256);
+    return ((const uint8_t*)s->pixels)[y * s->pitch + x * 4 + channel];
+}
+uint8_t OriginalDetailAt(int cellX, int cellY, int channel) {
+    int x = (int)((cellX + 0.5f) / 20 * 256), y = (int)((cellY + 0.5f) / 15 * 256);
+    return g_Theme.DetailPixels[(y * 256 + x) * 4 + channel];
+}
+
+}  // namespace
+
+TEST_F(SceneGL, ThemeLoadsScaledModelsAndFillsTheRulesRecord) {
+    ASSERT_TRUE(Load(plain_));
+    EXPECT_EQ(ThemeCount, 1);
+    EXPECT_TRUE(g_Theme.ThemeLoaded);
+    EXPECT_FALSE(g_Theme.WallsBelowFloor);
+    EXPECT_FLOAT_EQ(g_ThemeRules.BlocRotateVertical.x, 90);
+    EXPECT_FLOAT_EQ(g_ThemeRules.BlocRotateHorizontal.z, -90);
+    EXPECT_FLOAT_EQ(g_Theme.ReflectStrength, 0.5f);
+    EXPECT_EQ(g_Theme.CarMorphType, 1);
+
+    Vector3f lo, hi;
+    g_Theme.WallPiece[3].ComputeBounds(lo, hi);
+    EXPECT_NEAR(hi.y, 1.0f * CellSize, 1e-4);  // modelled 1 cell high
+    g_Theme.floor.ComputeBounds(lo, hi);
+    EXPECT_NEAR(hi.x, 1.0f, 2e-3);  // the floor keeps its modelled size
+    g_Theme.background.ComputeBounds(lo, hi);
+    EXPECT_NEAR(hi.x, 50.0f, 0.01);
+
+    // Wheels hidden in the body, centres from their boxes (front right at
+    // x = -0.25, z = 0.3 cells in the model).
+    for (Mesh3D* w : g_Theme.wheels) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->visible);
+    }
+    EXPECT_NEAR(g_Theme.WheelCentres[0].x, -0.25f * CellSize, 1e-4);
+    EXPECT_NEAR(g_Theme.WheelCentres[0].z, 0.3f * CellSize, 1e-4);
+    EXPECT_NEAR(g_Theme.WheelCentres[3].z, -0.3f * CellSize, 1e-4);
+    EXPECT_NE(g_Theme.wheelMaterial, nullptr);
+    ASSERT_NE(g_Theme.FloorTexture, nullptr);
+    EXPECT_EQ(g_Theme.floorMaterial->blendMode, 5);
+    EXPECT_EQ(g_Theme.explosionMaterial->blendMode, 2);
+    EXPECT_EQ(g_Theme.DetailPixels.size(), 256u * 256u * 4u);
+    EXPECT_EQ(g_Theme.trace1.wrapS, GL_CLAMP);
+}
+
+TEST_F(SceneGL, ReloadFreesEveryListAndTextureOfTheFirstLoad) {
+    ASSERT_TRUE(Load(plain_));
+    const int wallList = g_Theme.WallPiece[5].displayList;
+    const int startTex = g_Theme.start.glName, detailTex = g_Theme.detail.glName;
+    ASSERT_TRUE(glIsList((GLuint)wallList));
+    ASSERT_TRUE(glIsTexture((GLuint)startTex));
+    UnloadTheme();
+    EXPECT_FALSE(g_Theme.ThemeLoaded);
+    EXPECT_FALSE(glIsList((GLuint)wallList));
+    EXPECT_FALSE(glIsTexture((GLuint)startTex));
+    EXPECT_FALSE(glIsTexture((GLuint)detailTex));
+    EXPECT_TRUE(g_Theme.DetailPixels.empty());
+    ASSERT_TRUE(Load(plain_));
+    ASSERT_TRUE(Load(plain_));  // loading over a loaded theme unloads it first
+    EXPECT_TRUE(g_Theme.ThemeLoaded);
+}
+
+TEST_F(SceneGL, MissingTextureStopsTheLoadNamingItsFullPath) {
+    TestThemeOptions o;
+    o.omitFile = "texture/shadow.png";
+    std::string dir = ThemeDir(o);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    CountThemes();
+    testing::internal::CaptureStderr();
+    int result = LoadTheme(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(g_Theme.ThemeLoaded);
+    EXPECT_NE(err.find("Couldn't load Texture zip:data.pak,data/gfx/theme1/texture/shadow.png\n"), std::string::npos)
+        << err;
+    // The textures loaded before the failure are gone again.
+    EXPECT_EQ(g_Theme.start.glName, -1);
+    EXPECT_EQ(g_Theme.WallPiece[0].displayList, -1);
+}
+
+TEST_F(SceneGL, MissingThemeIniAndMissingModelFail) {
+    struct Case { const char* omit; const char* message; };
+    const Case cases[] = {
+        {"theme.ini", "Configuration File zip:data.pak,data/gfx/theme1/theme.ini not found\n"},
+        {"3d/carmorph.3do", "Couldn't load 3D Objet carmorph.3do"},
+    };
+    for (const Case& c : cases) {
+        TestThemeOptions o;
+        o.omitFile = c.omit;
+        std::string dir = ThemeDir(o);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ThemeCount = 1;  // as if the theme had been counted at start-up
+        testing::internal::CaptureStderr();
+        int result = LoadTheme(0);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << c.omit;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        if (std::string(c.omit) == "theme.ini") {
+            // Counted again, the directory holds no theme at all, which is
+            // not a numbering error; the load then fails without a message.
+            EXPECT_EQ(CountThemes(), 1);
+            EXPECT_EQ(ThemeCount, 0);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(LoadTheme(0), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        }
+    }
+}
+
+TEST_F(SceneGL, WallsBelowFloorOnlyBelowMinusATenthOfACell) {
+    EXPECT_FALSE(ComputeWallsBelowFloor(-0.1f * CellSize, CellSize));
+    EXPECT_TRUE(ComputeWallsBelowFloor(std::nextafter(-0.1f * CellSize, -1.0f), CellSize));
+    EXPECT_FALSE(ComputeWallsBelowFloor(0, CellSize));
+
+    // Through the loader: -0.0995 in the file snaps to exactly -0.1 cell.
+    struct Case { float fileMinY; bool below; };
+    for (Case c : {Case{-0.0995f, false}, Case{-0.5f, true}}) {
+        TestThemeOptions o;
+        o.wallMinY = c.fileMinY;
+        ASSERT_TRUE(Load(ThemeDir(o)));
+        Vector3f lo, hi;
+        g_Theme.WallPiece[0].ComputeBounds(lo, hi);
+        if (!c.below) {
+            ASSERT_EQ(lo.y, -0.1f * CellSize) << "the fixture must sit exactly on the limit";
+        }
+        EXPECT_EQ(g_Theme.WallsBelowFloor, c.below) << c.fileMinY;
+    }
+}
+
+TEST_F(SceneGL, BakedShadowDarkensUnderAWallAndLeavesAnEmptyBoardAlone) {
+    ASSERT_TRUE(Load(plain_));
+    SetGrid(LevelGrid{});
+    const SDL_Surface* s = g_Theme.detail.surface;
+    for (int y = 0; y < 256; ++y)
+        ASSERT_EQ(std::memcmp((const uint8_t*)s->pixels + y * s->pitch, &g_Theme.DetailPixels[y * 1024], 1024), 0)
+            << "row " << y;
+
+    LevelGrid g;
+    g.at(5, 5) = 20;
+    g.at(12, 9) = 20;
+    SetGrid(g);
+    for (auto [cx, cy] : {std::pair{5, 5}, std::pair{12, 9}}) {
+        EXPECT_LT(DetailAt(cx, cy, 0), OriginalDetailAt(cx, cy, 0) * 0.5) << cx;
+        EXPECT_GT(DetailAt(cx, cy, 3), OriginalDetailAt(cx, cy, 3) + 100) << cx;
+    }
+    // A cell away from both walls is untouched, and a rebuild without the
+    // walls gives the plain detail back (the bake starts from DetailPixels).
+    EXPECT_EQ(DetailAt(15, 2, 0), OriginalDetailAt(15, 2, 0));
+    SetGrid(LevelGrid{});
+    EXPECT_EQ(DetailAt(5, 5, 0), OriginalDetailAt(5, 5, 0));
+}
+
+TEST_F(SceneGL, WallsInPitsCastNoShadowButTheSpecialPieceDoes) {
+    TestThemeOptions o;
+    o.wallMinY = -0.5f;
+    ASSERT_TRUE(Load(ThemeDir(o)));
+    ASSERT_TRUE(g_Theme.WallsBelowFloor);
+    LevelGrid g;
+    g.at(4, 4) = 20;
+    g.at(12, 8) = SpecialTopLeft;
+    g.at(13, 8) = SpecialTopRight;
+    g.at(12, 9) = SpecialBottomLeft;
+    g.at(13, 9) = SpecialBottomRight;
+    SetGrid(g);
+    EXPECT_EQ(DetailAt(4, 4, 0), OriginalDetailAt(4, 4, 0));
+    EXPECT_LT(DetailAt(12, 8, 0), OriginalDetailAt(12, 8, 0) * 0.5);
+    EXPECT_LT(DetailAt(13, 9, 0), OriginalDetailAt(13, 9, 0) * 0.5);
+    // The special stands at the corner point: its culling box is shifted too.
+    ASSERT_EQ(StaticEntries.count, 2);
+    const StaticEntry& sp = StaticEntries.entries[0];
+    EXPECT_EQ(sp.code, SpecialTopLeft);
+    EXPECT_NEAR((sp.boxMin.x + sp.boxMax.x) / 2, 12.5f * CellSize, 1e-4);
+    EXPECT_NEAR((sp.boxMin.z + sp.boxMax.z) / 2, 8.5f * CellSize, 1e-4);
+}
+
+TEST_F(SceneGL, FrameShowsWallsObjectsAndCarWhereTheGridHasThem) {
+    ASSERT_TRUE(Load(plain_));
+    LevelGrid g;
+    const std::pair<int, int> walls[] = {{2, 3}, {10, 7}, {17, 12}};
+    for (auto [x, y] : walls) g.at(x, y) = 20;
+    g.at(6, 10) = Objet;
+    g_Game.objets[0].active = 1;
+    g_Game.objets[0].cellX = 6, g_Game.objets[0].cellY = 10;
+    g_Game.objets[0].posX = 6, g_Game.objets[0].posY = 10;
+    g_Game.objetCount = 1;
+    g.at(3, 8) = ObjetFixed;  // drawn as the object in a hole, from the grid
+    g.at(16, 6) = Bomb;
+    g_Game.bombs[0].active = 1;
+    g_Game.bombs[0].cellX = 16, g_Game.bombs[0].cellY = 6;
+    g_Game.bombs[0].posX = 16, g_Game.bombs[0].posY = 6;
+    g_Game.bombCount = 1;
+    g_Game.carX = 14, g_Game.carY = 4;
+    g_Game.carPosX = 14, g_Game.carPosY = 4;
+    SetGrid(g);
+    std::vector<uint8_t> px = Frame();
+
+    int x, y;
+    for (auto [cx, cy] : walls) {
+        Project((float)cx, 1.0f, (float)cy, x, y);
+        EXPECT_TRUE(Near(At(px, x, y), WallColour)) << cx << "," << cy << " " << At(px, x, y);
+    }
+    Project(6, 0.65f, 10, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), ObjetColour)) << At(px, x, y);
+    Project(14, 0.45f, 4, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), CarColour)) << At(px, x, y);
+    Project(3, 0.2f, 8, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), ObjetColour)) << At(px, x, y);
+    Project(16, 0.4f, 6, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), BombColour)) << At(px, x, y);
+    // Empty cells show neither.
+    for (auto [cx, cy] : {std::pair{5, 5}, std::pair{12, 2}}) {
+        Project((float)cx, 0, (float)cy, x, y);
+        Rgb c = At(px, x, y);
+        EXPECT_FALSE(Near(c, WallColour, 40) || Near(c, ObjetColour, 40)) << c;
+    }
+    // An object moved off the list is not drawn.
+    g_Game.objetCount = 0;
+    px = Frame();
+    Project(6, 0.65f, 10, x, y);
+    EXPECT_FALSE(Near(At(px, x, y), ObjetColour, 40));
+}
+
+TEST_F(SceneGL, ReflectionChangesTheFloorAndStrengthZeroSwitchesItOff) {
+    ASSERT_TRUE(Load(plain_));
+    LevelGrid g;
+    for (int x = 6; x < 14; ++x) g.at(x, 5) = 21;
+    SetGrid(g);
+    g_Game.carPosX = 2, g_Game.carPosY = 13;
+
+    g_Options.Reflect = 0;
+    std::vector<uint8_t> off = Frame();
+    g_Options.Reflect = 1;
+    std::vector<uint8_t> on = Frame();
+
+    // The mirror image of the wall's front face lies under the floor in
+    // front of it; seen from above-front it shows on the floor of row 6.
+    int x, y;
+    Project(10, -0.5f, 5.5f, x, y);
+    Rgb a = At(off, x, y), b = At(on, x, y);
+    EXPECT_GT(b.r, a.r + 30) << a << " -> " << b;
+    Project(10, 0, 11, x, y);  // far from any wall: no reflection there
+    EXPECT_TRUE(Near(At(off, x, y), At(on, x, y), 40)) << At(off, x, y) << " " << At(on, x, y);
+
+    g_Theme.ReflectStrength = 0;
+    std::vector<uint8_t> zero = Frame();
+    EXPECT_EQ(zero, off);
+}

@@ -1,0 +1,534 @@
+// The solver against boards whose optimum is counted by hand, against a plain
+// breadth-first search over the game's own rules, and through the game's
+// demo playback.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <sys/wait.h>
+#include <unordered_map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/analysis.h"
+#include "game/demo_file.h"
+#include "game/lifecycle.h"
+#include "game/replay.h"
+#include "game/rules.h"
+#include "lib/game_adapter.h"
+#include "lib/level_model.h"
+#include "lib/search.h"
+#include "levelc/level_source.h"
+
+using namespace solver;
+
+namespace {
+
+// A board from ASCII rows in the level source format. The rest of the board
+// is filled with solid blocks that bombs leave standing, so that a blown
+// outer wall does not open the whole board.
+LevelGrid Grid(const std::vector<std::string>& rows) {
+    std::string text = "level TESTA\n";
+    for (int r = 0; r < GridHeight; ++r) {
+        std::string row = r < int(rows.size()) ? rows[r] : "";
+        row.resize(GridWidth, '%');
+        text += row + "\n";
+    }
+    LevelSource src;
+    std::string error;
+    EXPECT_TRUE(ParseLevelSource(text, "test", src, error)) << error;
+    return src.levels.empty() ? LevelGrid() : src.levels[0].grid;
+}
+
+SearchResult SolveGrid(const LevelGrid& grid, int difficulty, SearchOptions opt = {}) {
+    SetUpChoice choice;
+    choice.difficulty = difficulty;
+    Board start;
+    EXPECT_TRUE(SetUpBoard(grid, choice, start));
+    GameRuleStepper rules;
+    opt.progress = false;
+    return Solve(start, rules, opt);
+}
+
+// The reference: a plain 0-1 breadth-first search over whole game states
+// (grid, car, carried bomb), expanded with the rule operations on a scratch
+// GameState: no packed states, no bound, no dead-cell table. Bombs cost no
+// move, steps one. The search starts from all the given boards at once and
+// returns the fewest moves to a win, or -1 when none can be won.
+LevelGrid LevelGridOf(const std::string& k) {
+    LevelGrid grid;
+    std::memcpy(grid.cells, k.data(), GridCells);
+    return grid;
+}
+
+std::string KeyOf(const GameState& g) {
+    std::string k(reinterpret_cast<const char*>(g.grid.cells), GridCells);
+    k += char(g.carX);
+    k += char(g.carY);
+    k += char(g.carriedBomb);
+    return k;
+}
+
+void LoadKey(GameState& g, const std::string& k) {
+    std::memcpy(g.grid.cells, k.data(), GridCells);
+    BuildEntityLists(g);
+    g.carX = k[GridCells];
+    g.carY = k[GridCells + 1];
+    g.carPosX = float(g.carX);
+    g.carPosY = float(g.carY);
+    g.carriedBomb = k[GridCells + 2];
+    g.moveRemaining = 0;
+    g.pushedObjet = -1;
+    g.deadPushRequest = false;
+    g.explosionTimer = 0;
+    g.explosionCount = 0;
+}
+
+int ReferenceMoves(const std::vector<LevelGrid>& grids, int difficulty, size_t stateCap = 300000) {
+    if (!g_Pile.column) InitPile();
+    auto g = std::make_unique<GameState>();
+    std::unordered_map<std::string, int> best;
+    std::deque<std::pair<std::string, int>> queue;
+    for (const LevelGrid& grid : grids) {
+        *g = GameState();
+        g->difficulty = difficulty;
+        EXPECT_TRUE(SetUpLevelFrom(*g, grid, true));
+        FixWedgedObjets(*g);
+        std::string k = KeyOf(*g);
+        if (best.emplace(k, 0).second) queue.push_back({k, 0});
+    }
+    while (!queue.empty()) {
+        auto [key, moves] = queue.front();
+        queue.pop_front();
+        if (best[key] < moves) continue;
+        if (CountHoles(LevelGridOf(key)) == 0) return moves;
+        for (int a = 0; a < 5; ++a) {
+            LoadKey(*g, key);
+            if (a == 4) {
+                if (!g->carriedBomb || !DetonateToRest(*g)) continue;
+            } else {
+                StepResult r = RunStepToRest(*g, Direction(a));
+                if (!r.started || r.dead || g->deadPushRequest) continue;
+            }
+            int m = moves + (a == 4 ? 0 : 1);
+            std::string next = KeyOf(*g);
+            auto it = best.find(next);
+            if (it != best.end() && it->second <= m) continue;
+            best[next] = m;
+            if (best.size() > stateCap) {
+                ADD_FAILURE() << "reference search too large";
+                return -2;
+            }
+            if (a == 4) queue.push_front({next, m});
+            else queue.push_back({next, m});
+        }
+    }
+    return -1;
+}
+
+int ReferenceMoves(const LevelGrid& grid, int difficulty) {
+    return ReferenceMoves(std::vector<LevelGrid>{grid}, difficulty);
+}
+
+}  // namespace
+
+// Boards small enough to count by hand. Every one is checked against the
+// plain search as well, so a wrong hand count cannot hide a solver fault.
+struct HandCase {
+    const char* name;
+    std::vector<std::string> rows;
+    int difficulty;
+    int moves;  // -1: cannot be won
+};
+
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.name; }
+
+class HandCounted : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandCounted, FewestMovesAsCountedByHand) {
+    const HandCase& c = GetParam();
+    LevelGrid grid = Grid(c.rows);
+    SearchResult r = SolveGrid(grid, c.difficulty);
+    if (c.moves < 0) {
+        EXPECT_EQ(r.outcome, SearchOutcome::NoSolution);
+        EXPECT_TRUE(r.codes.empty());
+    } else {
+        ASSERT_EQ(r.outcome, SearchOutcome::Solved);
+        EXPECT_TRUE(r.provenOptimal);
+        EXPECT_EQ(r.moves, c.moves);
+        int steps = 0;
+        for (uint8_t code : r.codes) steps += code != 6;
+        EXPECT_EQ(steps, r.moves) << "every code but the bomb is one move";
+        EXPECT_LE(r.startBound, r.moves);
+    }
+    EXPECT_EQ(ReferenceMoves(grid, c.difficulty), c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, HandCounted,
+    ::testing::Values(
+        HandCase{"OnePush", {"#####", "#@$.#", "#####"}, Hard, 1},
+        // The car has to drive round the object to push it back west.
+        HandCase{"Detour", {"#######", "#     #", "#.@$  #", "#     #", "#######"}, Hard, 6},
+        // Easy keeps the bomb: take it, blow the wall east, two steps, two
+        // pushes. Hard removes it: the way round the wall is 7 steps.
+        HandCase{"BombShortcut", {"#########", "#@B# $ .#", "#  #    #", "#       #", "#########"}, Easy, 5},
+        HandCase{"BombShortcutNormal", {"#########", "#@B# $ .#", "#  #    #", "#       #", "#########"}, Normal, 5},
+        HandCase{"BombShortcutHard", {"#########", "#@B# $ .#", "#  #    #", "#       #", "#########"}, Hard, 9},
+        // The corner hole at (5,2) fixes whatever is pushed into it, and it
+        // is the only way into the shaft on the right: the shaft's object
+        // must be done first (8 moves), then back round (8) and two pushes.
+        HandCase{"FixedObjectBlocksLaterRoute",
+                 {"#######", "#@   ##", "#  $ .#", "##### #", "##### #", "#####$#", "#####.#", "#######"},
+                 Hard, 18},
+        // The same board with the corner hole already filled: the shaft
+        // can no longer be entered.
+        HandCase{"NoSolutionBehindFixedObject",
+                 {"#######", "#@   ##", "#  $ *#", "##### #", "##### #", "#####$#", "#####.#", "#######"},
+                 Hard, -1},
+        // Two holes, one object: nothing to search.
+        HandCase{"MoreHolesThanObjects", {"######", "#@$..#", "######"}, Hard, -1},
+        // More objects than holes is allowed: one hole filled wins.
+        HandCase{"SpareObject", {"#######", "#@$. $#", "#     #", "#######"}, Hard, 1},
+        // A level with no hole at all is won on its first frame.
+        HandCase{"NoHole", {"#####", "#@$ #", "#####"}, Hard, 0}),
+    [](const ::testing::TestParamInfo<HandCase>& i) { return std::string(i.param.name); });
+
+// Small random rooms: the solver's count must equal the plain search's.
+TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
+    std::mt19937 rng(7);
+    int solved = 0, unsolvable = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 6 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        int objects = 1 + rng() % 2;
+        place('@');
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        if (round % 3 == 0) place('B');
+        int difficulty = round % 3 == 0 ? Easy : Hard;
+        LevelGrid grid = Grid(rows);
+        int expect = ReferenceMoves(grid, difficulty);
+        ASSERT_GE(expect, -1);
+        SearchResult r = SolveGrid(grid, difficulty);
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        if (expect < 0) {
+            EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << board;
+            ++unsolvable;
+        } else {
+            ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
+            EXPECT_EQ(r.moves, expect) << board;
+            EXPECT_LE(r.startBound, expect) << board;
+            ++solved;
+        }
+    }
+    // The rooms must exercise both answers, or the comparison says little.
+    EXPECT_GT(solved, 5);
+    EXPECT_GT(unsolvable, 0);
+}
+
+// Hard mirrors the board at random; the demo carries the flags, and the
+// fewest moves must not depend on them (the solutions table gives one count
+// per level).
+TEST(SolverAgainstPlainSearch, MirroredBoardsNeedTheSameMoves) {
+    std::mt19937 rng(5);
+    int solved = 0;
+    for (int round = 0; round < 80; ++round) {
+        const int w = 9, h = 7;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 1 + round % 2;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        int moves[4];
+        for (int m = 0; m < 4; ++m) {
+            SetUpChoice choice{Hard, (m & 1) != 0, (m & 2) != 0};
+            Board start;
+            ASSERT_TRUE(SetUpBoard(grid, choice, start));
+            GameRuleStepper rules;
+            SearchOptions opt;
+            opt.progress = false;
+            SearchResult r = Solve(start, rules, opt);
+            moves[m] = r.outcome == SearchOutcome::Solved ? r.moves : -1;
+        }
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (int m = 1; m < 4; ++m) EXPECT_EQ(moves[m], moves[0]) << "mirror " << m << "\n" << board;
+        solved += moves[0] >= 0;
+    }
+    EXPECT_GT(solved, 15);
+}
+
+// The static dead-cell table marks a cell only when no sequence of game
+// moves can bring an object from it into a hole, whatever the car's cell.
+TEST(DeadCells, NeverMarkACellFromWhichAHoleIsReachable) {
+    std::mt19937 rng(11);
+    int strongerThanGame = 0, live = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 5 == 0) rows[y][x] = '#';
+        const bool bomb = round % 3 == 0;
+        rows[1 + rng() % (h - 2)][1 + rng() % (w - 2)] = '.';
+        if (bomb) rows[1 + rng() % (h - 2)][1 + rng() % (w - 2)] = 'B';
+        const int difficulty = bomb ? Easy : Hard;
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (int oy = 1; oy < h - 1; ++oy) {
+            for (int ox = 1; ox < w - 1; ++ox) {
+                if (rows[oy][ox] != ' ') continue;
+                // Every car cell at once: the object at (ox, oy) can reach
+                // the hole exactly when one of these boards can be won.
+                std::vector<LevelGrid> starts;
+                for (int cy = 1; cy < h - 1; ++cy)
+                    for (int cx = 1; cx < w - 1; ++cx) {
+                        if (rows[cy][cx] != ' ' || (cx == ox && cy == oy)) continue;
+                        std::vector<std::string> b = rows;
+                        b[oy][ox] = '$';
+                        b[cy][cx] = '@';
+                        starts.push_back(Grid(b));
+                    }
+                if (starts.empty()) continue;
+                Board start;
+                SetUpChoice choice;
+                choice.difficulty = difficulty;
+                ASSERT_TRUE(SetUpBoard(starts[0], choice, start));
+                LevelModel model;
+                BuildLevelModel(start, model);
+                bool modelDead = model.deadCell[oy * GridWidth + ox];
+                bool gameDead = IsDeadPosition(start.grid, ox, oy);
+                bool reachable = ReferenceMoves(starts, difficulty) >= 0;
+                if (reachable) {
+                    ++live;
+                    EXPECT_FALSE(modelDead) << "cell " << ox << "," << oy << "\n" << board;
+                }
+                if (modelDead && !gameDead) ++strongerThanGame;
+            }
+        }
+    }
+    // Both kinds of cell must occur, and the table must see more than the
+    // game's cautious test, or the check says little.
+    EXPECT_GT(live, 20);
+    EXPECT_GT(strongerThanGame, 0);
+}
+
+// A wall a bomb can still blow away is open for the tables: the object
+// behind the wall below is only reachable through it.
+TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {
+    std::vector<std::string> rows = {"#######", "#@B   #", "#######", "#  $ .#", "#######"};
+    Board easy, hard;
+    SetUpChoice choice;
+    choice.difficulty = Easy;
+    ASSERT_TRUE(SetUpBoard(Grid(rows), choice, easy));
+    choice.difficulty = Hard;
+    ASSERT_TRUE(SetUpBoard(Grid(rows), choice, hard));
+    LevelModel withBomb, without;
+    BuildLevelModel(easy, withBomb);
+    BuildLevelModel(hard, without);
+    EXPECT_TRUE(withBomb.bombsInPlay);
+    EXPECT_FALSE(without.bombsInPlay);
+    // An object at (5,1) could be pushed down into the hole through the
+    // wall at (5,2) once it is blown away; without a bomb it cannot.
+    EXPECT_FALSE(withBomb.deadCell[1 * GridWidth + 5]);
+    EXPECT_TRUE(without.deadCell[1 * GridWidth + 5]);
+    EXPECT_NE(withBomb.pushDist[0][1 * GridWidth + 5], FarAway);
+    EXPECT_EQ(without.pushDist[0][1 * GridWidth + 5], FarAway);
+    // Take the bomb, blow the wall below, two steps down, two pushes.
+    SearchResult easyRun = SolveGrid(Grid(rows), Easy);
+    ASSERT_EQ(easyRun.outcome, SearchOutcome::Solved);
+    EXPECT_EQ(easyRun.moves, 5);
+    EXPECT_EQ(SolveGrid(Grid(rows), Hard).outcome, SearchOutcome::NoSolution);
+}
+
+// The bound counts only holes still empty and never exceeds the optimum,
+// also with more objects than holes and objects already sitting in holes.
+TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
+    struct Case { std::vector<std::string> rows; int push, walk; };
+    const Case cases[] = {
+        {{"########", "#@ $ . #", "########"}, 2, 1},
+        // Spare object far away: the hole takes the near one.
+        {{"##########", "#@$. $   #", "##########"}, 1, 0},
+        // An object in a hole costs nothing for that hole; the other hole
+        // takes the object next to it, and the car walks to the nearest one.
+        {{"#########", "#@ *  $.#", "#########"}, 1, 1},
+        // Every hole filled: nothing left to count, not even the walk.
+        {{"#######", "#@  * #", "#######"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Board start;
+        SetUpChoice choice;
+        ASSERT_TRUE(SetUpBoard(Grid(c.rows), choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        int push = PushBound(model, start);
+        EXPECT_EQ(push, c.push);
+        EXPECT_EQ(WalkBound(model, start, push), c.walk);
+    }
+}
+
+TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
+    // A roomy board with several objects needs thousands of states.
+    std::vector<std::string> rows = {"################", "#@             #", "#  $  $  $  $  #",
+                                     "#              #", "#  .  .  .  .  #", "#              #",
+                                     "################"};
+    SearchOptions opt;
+    opt.memoryLimitMB = 0.01;
+    SearchResult r = SolveGrid(Grid(rows), Hard, opt);
+    EXPECT_EQ(r.outcome, SearchOutcome::OutOfBudget);
+    EXPECT_FALSE(r.provenOptimal);
+    EXPECT_TRUE(r.codes.empty());
+    SearchResult full = SolveGrid(Grid(rows), Hard);
+    ASSERT_EQ(full.outcome, SearchOutcome::Solved);
+    EXPECT_TRUE(full.provenOptimal);
+    // A weighted search finds some solution, not proven.
+    SearchOptions weighted;
+    weighted.weight = 3;
+    SearchResult w = SolveGrid(Grid(rows), Hard, weighted);
+    ASSERT_EQ(w.outcome, SearchOutcome::Solved);
+    EXPECT_FALSE(w.provenOptimal);
+    EXPECT_GE(w.moves, full.moves);
+}
+
+// A solution written as a demo file replays to a win through the game's own
+// playback, with the bomb code and with Hard's mirroring.
+TEST(DemoOutput, SolutionReplaysToAWin) {
+    struct Case { int difficulty; bool lr, tb; };
+    std::vector<std::string> rows = {"#########", "#@B# $ .#", "#  #    #", "#     $.#", "#########"};
+    for (Case c : {Case{Easy, false, false}, Case{Hard, true, true}, Case{Hard, true, false}}) {
+        LevelGrid grid = Grid(rows);
+        SetUpChoice choice{c.difficulty, c.lr, c.tb};
+        Board start;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        GameRuleStepper rules;
+        SearchOptions opt;
+        opt.progress = false;
+        SearchResult r = Solve(start, rules, opt);
+        ASSERT_EQ(r.outcome, SearchOutcome::Solved);
+        if (c.difficulty == Easy) {
+            EXPECT_NE(std::find(r.codes.begin(), r.codes.end(), 6), r.codes.end()) << "bomb used";
+        }
+        DemoFileData demo;
+        demo.difficulty = c.difficulty;
+        demo.mirroredLeftRight = c.lr;
+        demo.mirroredTopBottom = c.tb;
+        demo.codes = r.codes;
+        std::string path = std::string(ZORVATH_BINARY_DIR) + "/solver_test_demo.dem";
+        ASSERT_TRUE(WriteDemoFile(path.c_str(), demo));
+        DemoFileData back;
+        ASSERT_TRUE(ReadDemoFile(path.c_str(), back));
+        ReplayResult replay;
+        ASSERT_TRUE(ReplayDemo(grid, 0, 0, back, 1.0f, replay));
+        EXPECT_TRUE(replay.won);
+        EXPECT_EQ(replay.moves, r.moves);
+    }
+}
+
+// The program as the level designer runs it on an ASCII source.
+namespace {
+
+struct RunOutput {
+    int status = -1;
+    std::string out;
+};
+
+RunOutput RunSolver(const std::string& args) {
+    std::string cmd = std::string(ZORVATH_BINARY_DIR) + "/tools/solver/zorvath-solve " + args + " 2>&1";
+    RunOutput r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) r.out += buf;
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string WriteSource(const std::string& name, const std::vector<std::vector<std::string>>& levels) {
+    std::string path = std::string(ZORVATH_BINARY_DIR) + "/" + name;
+    FILE* f = fopen(path.c_str(), "w");
+    const char* codes[] = {"ONEAA", "TWOBB", "THREE"};
+    for (size_t l = 0; l < levels.size(); ++l) {
+        fprintf(f, "level %s\ntitle Test %zu\n", codes[l], l + 1);
+        for (int r = 0; r < GridHeight; ++r) {
+            std::string row = r < int(levels[l].size()) ? levels[l][r] : "";
+            row.resize(GridWidth, '%');
+            fprintf(f, "%s\n", row.c_str());
+        }
+    }
+    fclose(f);
+    return path;
+}
+
+}  // namespace
+
+TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
+    std::vector<std::string> bombBoard = {"#########", "#@B# $ .#", "#  #    #", "#       #", "#########"};
+    std::vector<std::string> noWay = {"######", "#@$..#", "######"};
+    std::vector<std::string> roomy = {"################", "#@             #", "#  $  $  $  $  #",
+                                      "#              #", "#  .  .  .  .  #", "#              #",
+                                      "################"};
+    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy});
+    std::string demo = std::string(ZORVATH_BINARY_DIR) + "/solver_program_out/demo.dem";
+    std::remove(demo.c_str());
+
+    // Level 2 by its number as the game shows it, on Easy.
+    RunOutput r = RunSolver(src + " 2 --difficulty easy --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 3-2 TWOBB Test 2, easy"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replays to a win in 5 moves"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("states/s"), std::string::npos) << r.out;
+    DemoFileData back;
+    ASSERT_TRUE(ReadDemoFile(demo.c_str(), back));
+    EXPECT_EQ(back.area, 2);
+    EXPECT_EQ(back.level, 1);
+    EXPECT_EQ(back.difficulty, Easy);
+    EXPECT_EQ(back.codes.size(), 6u);  // five moves and the bomb
+
+    // The same level by its code on Hard, mirrored: the flags go into the demo.
+    r = RunSolver(src + " TWOBB --difficulty 2 --mirror both --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 9 (proven optimal)"), std::string::npos) << r.out;
+    ASSERT_TRUE(ReadDemoFile(demo.c_str(), back));
+    EXPECT_EQ(back.mirroredLeftRight, 1);
+    EXPECT_EQ(back.mirroredTopBottom, 1);
+
+    r = RunSolver(src + " 1 --quiet --no-demo");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("no solution: the level cannot be won"), std::string::npos) << r.out;
+
+    r = RunSolver(src + " 3 --quiet --no-demo --memory 0.01");
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("no solution found within budget"), std::string::npos) << r.out;
+
+    r = RunSolver(src + " 4 --quiet");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("no level 4"), std::string::npos) << r.out;
+    r = RunSolver(src + " 1 --difficulty 7");
+    EXPECT_EQ(r.status, 1);
+}

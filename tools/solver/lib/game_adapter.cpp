@@ -1,0 +1,111 @@
+#include "game_adapter.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/state/app_state.h"
+#include "game/analysis.h"
+#include "game/demo.h"
+#include "game/hooks.h"
+#include "game/lifecycle.h"
+#include "game/rules.h"
+#include "game/undo.h"
+
+namespace solver {
+namespace {
+
+// The dead-position test needs its path buffer; the program makes it at
+// start-up, the solver on first use.
+void EnsurePile() {
+    if (!g_Pile.column) InitPile();
+}
+
+// Nothing of the search may be recorded as a player's demo, and the undo
+// history only grows: both are emptied before every transition.
+void ResetSideRecords() {
+    g_UndoHistory.top = 0;
+    g_DemoRecording.length = 0;
+}
+
+void BoardFromState(const GameState& g, Board& b) {
+    b.grid = g.grid;
+    b.carX = g.carX;
+    b.carY = g.carY;
+    b.carriedBomb = g.carriedBomb;
+}
+
+}  // namespace
+
+bool SetUpBoard(const LevelGrid& levelGrid, const SetUpChoice& choice, Board& start) {
+    EnsurePile();
+    auto g = std::make_unique<GameState>();
+    g->difficulty = choice.difficulty;
+    g->mirroredLeftRight = choice.mirrorLeftRight;
+    g->mirroredTopBottom = choice.mirrorTopBottom;
+    // As a playback: the mirroring comes from the flags, not from rand().
+    if (!SetUpLevelFrom(*g, levelGrid, true)) return false;
+    ResetSideRecords();
+    FixWedgedObjets(*g);
+    BoardFromState(*g, start);
+    return true;
+}
+
+GameRuleStepper::GameRuleStepper() : state_(new GameState()) { EnsurePile(); }
+GameRuleStepper::~GameRuleStepper() { delete state_; }
+
+void GameRuleStepper::Load(const Board& from) {
+    GameState& g = *state_;
+    if (!listsValid_ || std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) != 0) {
+        g.grid = from.grid;
+        BuildEntityLists(g);
+        listsBuiltFor_ = from.grid;
+        listsValid_ = true;
+    }
+    g.carX = from.carX;
+    g.carY = from.carY;
+    g.carPosX = float(from.carX);
+    g.carPosY = float(from.carY);
+    g.carriedBomb = from.carriedBomb;
+    g.heading = g.targetHeading = 0;
+    g.moveRemaining = 0;
+    g.lastStep = false;
+    g.carVelX = g.carVelY = g.turnRate = 0;
+    g.pushedObjet = -1;
+    g.deadPushRequest = false;
+    g.explosionTimer = 0;
+    g.explosionCount = 0;
+    g.playbackDelay = 0;
+    g.helpEnabled = false;
+    ResetSideRecords();
+}
+
+StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
+    Load(from);
+    GameState& g = *state_;
+    if (action == ActionBomb) {
+        if (!DetonateToRest(g)) return StepKind::Refused;
+    } else {
+        // RunStepToRest by hand, so that a plain step skips the fixing walk:
+        // a step that changes no cell cannot wedge anything, the state it
+        // starts from being settled already.
+        const int before = g.moves;
+        TryMove(g, Direction(action));
+        if (g.moves == before) return StepKind::Refused;
+        if (g.deadPushRequest) {
+            listsValid_ = false;
+            return StepKind::DeadPush;
+        }
+        PickUpBomb(g);
+        while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
+        if (std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0) FixWedgedObjets(g);
+    }
+    BoardFromState(g, to);
+    bool same = std::memcmp(from.grid.cells, to.grid.cells, GridCells) == 0 &&
+                from.carriedBomb == to.carriedBomb;
+    if (!same) listsValid_ = false;
+    // A plain step leaves the lists as they were; the grid check above
+    // rebuilds them when the next state differs.
+    return same ? StepKind::Walked : StepKind::Changed;
+}
+
+}  // namespace solver

@@ -1,0 +1,336 @@
+#include "level_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace solver {
+namespace {
+
+const int StepX[4] = {-1, 1, 0, 0};
+const int StepY[4] = {0, 0, -1, 1};
+
+uint64_t SplitMix(uint64_t& s) {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+inline void SetBit(uint64_t* key, int bit) { key[bit >> 6] |= uint64_t(1) << (bit & 63); }
+inline bool GetBit(const uint64_t* key, int bit) { return (key[bit >> 6] >> (bit & 63)) & 1; }
+
+bool IsObjectCode(CellCode c) { return c == Objet || c == ObjetOn; }
+
+// Push distances, backwards from every hole: an object reaches x from
+// x - D when the car can stand on x - 2D.
+template <typename Open>
+void ComputeTables(const LevelModel& m, Open isOpen, PushTables& t) {
+    auto open = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < GridWidth && y < GridHeight && isOpen(y * GridWidth + x);
+    };
+    t.pushDist.assign(m.holes.size(), {});
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        auto& dist = t.pushDist[h];
+        dist.fill(FarAway);
+        std::deque<int> queue;
+        dist[m.holes[h]] = 0;
+        queue.push_back(m.holes[h]);
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % GridWidth, y = c / GridWidth;
+            for (int d = 0; d < 4; ++d) {
+                int px = x - StepX[d], py = y - StepY[d];          // object before
+                int cx = x - 2 * StepX[d], cy = y - 2 * StepY[d];  // car before
+                if (!open(px, py) || !open(cx, cy)) continue;
+                int p = py * GridWidth + px;
+                if (dist[p] != FarAway) continue;
+                dist[p] = uint16_t(dist[c] + 1);
+                queue.push_back(p);
+            }
+        }
+    }
+    for (int c = 0; c < GridCells; ++c) {
+        bool reach = false;
+        for (auto& dist : t.pushDist) reach = reach || dist[c] != FarAway;
+        t.deadCell[c] = isOpen(c) && !reach;
+    }
+}
+
+}  // namespace
+
+bool IsPermanentlySolid(CellCode code, bool bombsInPlay) {
+    if (code <= 13 || code == Objet || code == ObjetOn) return false;
+    if (IsWallCode(code)) return !bombsInPlay;
+    return true;  // ObjetFixed, 16..19, Special, anything else
+}
+
+void BuildLevelModel(const Board& start, LevelModel& m) {
+    m = LevelModel();
+    m.openIndex.fill(-1);
+    m.holeIndex.fill(-1);
+    m.bombIndex.fill(-1);
+    m.wallIndex.fill(-1);
+    // The cell an object leaves behind as Start: the last Start of the
+    // walk, as the level set-up picks it.
+    m.bombsInPlay = start.carriedBomb != 0;
+    for (int c = 0; c < GridCells; ++c) {
+        if (start.grid.cells[c] == Bomb) m.bombsInPlay = true;
+        if (start.grid.cells[c] == Start) m.startCell = c;
+    }
+
+    for (int c = 0; c < GridCells; ++c) {
+        CellCode code = start.grid.cells[c];
+        CellCode empty = code;
+        if (!IsPermanentlySolid(code, m.bombsInPlay)) {
+            m.openIndex[c] = int16_t(m.openCells.size());
+            m.openCells.push_back(c);
+            if (code == Hole || code == ObjetOn) {
+                m.holeIndex[c] = int16_t(m.holes.size());
+                m.holes.push_back(c);
+                empty = Hole;
+            } else if (IsWallCode(code)) {
+                m.wallIndex[c] = int16_t(m.wallCells.size());
+                m.wallCells.push_back(c);
+            } else if (code == Bomb) {
+                m.bombIndex[c] = int16_t(m.bombCells.size());
+                m.bombCells.push_back(c);
+                empty = Floor;
+            } else if (code == Objet) {
+                empty = Floor;
+            }
+            // Codes 3..13 behave as Floor for every rule; an object leaving
+            // one turns it into Floor anyway, so the model keeps Floor.
+            if (empty <= 13 && empty != Hole) empty = Floor;
+            if (c == m.startCell) empty = Start;
+        }
+        m.base.cells[c] = empty;
+    }
+
+    int bit = 0;
+    m.objectBase = bit; bit += int(m.openCells.size());
+    m.fixedBase = bit;  bit += int(m.holes.size());
+    m.bombBase = bit;   bit += int(m.bombCells.size());
+    m.wallBase = bit;   bit += int(m.wallCells.size());
+    m.carriedBit = bit; bit += 1;
+    m.carBase = bit;    bit += 9;
+    m.words = (bit + 63) / 64;
+
+    uint64_t seed = 0x5A0C1D2E3F405162ull;
+    for (int c = 0; c < GridCells; ++c) {
+        m.zObject[c] = SplitMix(seed);
+        m.zFixed[c] = SplitMix(seed);
+        m.zBomb[c] = SplitMix(seed);
+        m.zWall[c] = SplitMix(seed);
+        m.zCar[c] = SplitMix(seed);
+    }
+    m.zCarried = SplitMix(seed);
+
+    m.carDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        uint16_t* dist = &m.carDist[size_t(a) * GridCells];
+        std::deque<int> queue{a};
+        dist[a] = 0;
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % GridWidth, y = c / GridWidth;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                int n = ny * GridWidth + nx;
+                if (m.openIndex[n] < 0 || dist[n] != FarAway) continue;
+                dist[n] = uint16_t(dist[c] + 1);
+                queue.push_back(n);
+            }
+        }
+    }
+
+    PushTables open;
+    ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
+    m.pushDist = std::move(open.pushDist);
+    m.deadCell = open.deadCell;
+}
+
+const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& m, const Board& b) {
+    if (!m.bombsInPlay || b.carriedBomb) return m.pushDist;
+    for (int c : m.bombCells)
+        if (b.grid.cells[c] == Bomb) return m.pushDist;
+    std::string walls(m.wallCells.size(), '0');
+    for (size_t i = 0; i < m.wallCells.size(); ++i)
+        if (IsWallCode(b.grid.cells[m.wallCells[i]])) walls[i] = '1';
+    auto it = m.spentTables.find(walls);
+    if (it != m.spentTables.end()) return it->second->pushDist;
+    // A bounded cache; wall sets beyond it keep the open tables, which
+    // are weaker but still a lower bound.
+    if (m.spentTables.size() >= 4096) return m.pushDist;
+    auto tables = std::make_unique<PushTables>();
+    ComputeTables(m, [&](int c) {
+        return m.openIndex[c] >= 0 && !(m.wallIndex[c] >= 0 && walls[m.wallIndex[c]] == '1');
+    }, *tables);
+    return m.spentTables.emplace(walls, std::move(tables)).first->second->pushDist;
+}
+
+uint64_t EncodeBoard(const LevelModel& m, const Board& b, uint64_t* key) {
+    std::memset(key, 0, sizeof(uint64_t) * m.words);
+    uint64_t hash = 0;
+    for (size_t i = 0; i < m.openCells.size(); ++i) {
+        int c = m.openCells[i];
+        CellCode code = b.grid.cells[c];
+        if (code == Objet || code == ObjetOn || code == ObjetFixed) {
+            SetBit(key, m.objectBase + int(i));
+            hash ^= m.zObject[c];
+            if (code == ObjetFixed && m.holeIndex[c] >= 0) {
+                SetBit(key, m.fixedBase + m.holeIndex[c]);
+                hash ^= m.zFixed[c];
+            }
+        } else if (code == Bomb && m.bombIndex[c] >= 0) {
+            SetBit(key, m.bombBase + m.bombIndex[c]);
+            hash ^= m.zBomb[c];
+        } else if (IsWallCode(code) && m.wallIndex[c] >= 0) {
+            SetBit(key, m.wallBase + m.wallIndex[c]);
+            hash ^= m.zWall[c];
+        }
+    }
+    if (b.carriedBomb) {
+        SetBit(key, m.carriedBit);
+        hash ^= m.zCarried;
+    }
+    int car = b.carY * GridWidth + b.carX;
+    for (int k = 0; k < 9; ++k)
+        if ((car >> k) & 1) SetBit(key, m.carBase + k);
+    hash ^= m.zCar[car];
+    return hash;
+}
+
+void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
+    for (int k = 0; k < 9; ++k) {
+        int bit = m.carBase + k;
+        uint64_t mask = uint64_t(1) << (bit & 63);
+        if ((car >> k) & 1) key[bit >> 6] |= mask;
+        else key[bit >> 6] &= ~mask;
+    }
+}
+
+void DecodeBoard(const LevelModel& m, const uint64_t* key, Board& b) {
+    b.grid = m.base;
+    for (size_t i = 0; i < m.openCells.size(); ++i) {
+        int c = m.openCells[i];
+        CellCode& cell = b.grid.cells[c];
+        if (GetBit(key, m.objectBase + int(i))) {
+            int h = m.holeIndex[c];
+            if (h >= 0)
+                cell = GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
+            else
+                cell = Objet;
+        } else if (m.bombIndex[c] >= 0 && GetBit(key, m.bombBase + m.bombIndex[c])) {
+            cell = Bomb;
+        } else if (m.wallIndex[c] >= 0 && !GetBit(key, m.wallBase + m.wallIndex[c])) {
+            cell = Floor;   // blown away
+        }
+    }
+    b.carriedBomb = GetBit(key, m.carriedBit) ? Bomb : 0;
+    int car = 0;
+    for (int k = 0; k < 9; ++k)
+        if (GetBit(key, m.carBase + k)) car |= 1 << k;
+    b.carX = car % GridWidth;
+    b.carY = car / GridWidth;
+}
+
+int CountEmptyHoles(const Board& b) {
+    int n = 0;
+    for (CellCode c : b.grid.cells) n += c == Hole;
+    return n;
+}
+
+int PushBound(const LevelModel& m, const Board& b) {
+    int rows[GridCells], cols[GridCells];
+    int n = 0, k = 0;
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
+    if (n == 0) return 0;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+    if (k < n) return NoBound;
+
+    const auto& table = PushDistFor(m, b);
+    // Every open hole needs an object it can be reached from.
+    for (int i = 0; i < n; ++i) {
+        const auto& dist = table[rows[i]];
+        bool any = false;
+        for (int j = 0; j < k && !any; ++j) any = dist[cols[j]] != FarAway;
+        if (!any) return NoBound;
+    }
+
+    // Hungarian method, holes as rows (n <= k), potentials u, v.
+    const int Inf = 1 << 20;  // larger than any real sum, smaller than overflow
+    std::vector<int> u(n + 1, 0), v(k + 1, 0), p(k + 1, 0), way(k + 1, 0), minv(k + 1);
+    std::vector<char> used(k + 1);
+    auto cost = [&](int i, int j) {
+        uint16_t d = table[rows[i - 1]][cols[j - 1]];
+        return d == FarAway ? Inf : int(d);
+    };
+    for (int i = 1; i <= n; ++i) {
+        p[0] = i;
+        int j0 = 0;
+        std::fill(minv.begin(), minv.end(), 1 << 29);
+        std::fill(used.begin(), used.end(), 0);
+        do {
+            used[j0] = 1;
+            int i0 = p[j0], delta = 1 << 29, j1 = 0;
+            for (int j = 1; j <= k; ++j) {
+                if (used[j]) continue;
+                int cur = cost(i0, j) - u[i0] - v[j];
+                if (cur < minv[j]) { minv[j] = cur; way[j] = j0; }
+                if (minv[j] < delta) { delta = minv[j]; j1 = j; }
+            }
+            for (int j = 0; j <= k; ++j) {
+                if (used[j]) { u[p[j]] += delta; v[j] -= delta; }
+                else minv[j] -= delta;
+            }
+            j0 = j1;
+        } while (p[j0] != 0);
+        do {
+            int j1 = way[j0];
+            p[j0] = p[j1];
+            j0 = j1;
+        } while (j0);
+    }
+    int total = 0;
+    for (int j = 1; j <= k; ++j)
+        if (p[j]) {
+            int c = cost(p[j], j);
+            if (c >= Inf) return NoBound;
+            total += c;
+        }
+    return total;
+}
+
+int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
+                  int pushBound) {
+    if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
+    const uint16_t* from = &m.carDist[size_t(carY * GridWidth + carX) * GridCells];
+    int best = FarAway;
+    for (int c : objects) {
+        int x = c % GridWidth, y = c / GridWidth;
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + StepX[d], ny = y + StepY[d];
+            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+            best = std::min(best, int(from[ny * GridWidth + nx]));
+        }
+    }
+    return best == FarAway ? 0 : best;
+}
+
+int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
+    std::vector<int> objects;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) objects.push_back(c);
+    return WalkBoundFrom(m, objects, b.carX, b.carY, pushBound);
+}
+
+}  // namespace solver

@@ -1,0 +1,118 @@
+// What the solver knows about one level before it searches: which cells can
+// ever change, how a board state is packed into a few 64-bit words, the
+// Zobrist keys, the static push-distance and dead-cell tables, and the lower
+// bound on the moves still needed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "game/level.h"
+
+namespace solver {
+
+constexpr uint16_t FarAway = 0xFFFF;   // no push path at all
+constexpr int NoBound = 1 << 30;       // the state can never be won
+
+// The changing part of a running level as the rules see it.
+struct Board {
+    LevelGrid grid;
+    int carX = 0, carY = 0;
+    int carriedBomb = 0;   // 0 or the Bomb code 5
+};
+
+// Push distances into every hole and the dead cells, for one set of walls.
+struct PushTables {
+    // pushDist[h][c]: fewest pushes that bring an object from cell c into
+    // hole h with no other object in the way. A lower bound for every real
+    // push sequence.
+    std::vector<std::array<uint16_t, GridCells>> pushDist;
+    // No hole can ever be reached from this cell by pushing.
+    std::array<bool, GridCells> deadCell{};
+};
+
+struct LevelModel {
+    // The grid as set up, with every changing cell emptied: objects and
+    // bombs removed, destroyable walls kept standing.
+    LevelGrid base;
+    int startCell = -1;
+    // True when the level starts with a bomb on the board or in the car:
+    // then every wall piece may still be blown away, so the tables treat
+    // walls as open (a tighter rule would have to know which walls a bomb
+    // can reach from where, and a wrong guess would cut solvable states).
+    bool bombsInPlay = false;
+
+    // Cells an object or the car can ever occupy, and their bit numbers.
+    std::vector<int> openCells;
+    std::array<int16_t, GridCells> openIndex{};
+    // Holes (Hole or ObjetOn at set-up); only they can be fixed.
+    std::vector<int> holes;
+    std::array<int16_t, GridCells> holeIndex{};
+    std::vector<int> bombCells;
+    std::array<int16_t, GridCells> bombIndex{};
+    std::vector<int> wallCells;   // wall pieces a bomb may destroy
+    std::array<int16_t, GridCells> wallIndex{};
+
+    // Packed layout: object bits, fixed bits, bomb bits, wall bits, the
+    // carried bomb, then 9 bits of car cell.
+    int objectBase = 0, fixedBase = 0, bombBase = 0, wallBase = 0;
+    int carriedBit = 0, carBase = 0;
+    int words = 1;
+
+    // The tables of the level as set up, every wall piece open when bombs
+    // are in play.
+    std::vector<std::array<uint16_t, GridCells>> pushDist;
+    std::array<bool, GridCells> deadCell{};
+    // Once the last bomb is spent the walls can no longer change, so a
+    // state without bombs gets the tables of the walls it has left, made
+    // on first use and kept by wall set.
+    mutable std::unordered_map<std::string, std::unique_ptr<PushTables>> spentTables;
+
+    // carDist[a * GridCells + b]: fewest steps of the car from cell a to
+    // cell b over the open cells (objects count as open: pushing one out of
+    // the way is a step too). FarAway when b cannot be reached.
+    std::vector<uint16_t> carDist;
+
+    std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
+    uint64_t zCarried = 0;
+};
+
+// True when an object or the car may never stand on this code, whatever
+// happens (bombs only destroy wall pieces).
+bool IsPermanentlySolid(CellCode code, bool bombsInPlay);
+
+// Builds the model from the board as the level set-up left it.
+void BuildLevelModel(const Board& start, LevelModel& model);
+
+// Packs the board into model.words words and returns its Zobrist hash.
+uint64_t EncodeBoard(const LevelModel& model, const Board& board, uint64_t* key);
+// Replaces the car cell of a packed state (its hash changes by
+// zCar[old] ^ zCar[new]).
+void SetPackedCar(const LevelModel& model, uint64_t* key, int carCell);
+// Rebuilds a board (grid, car and carried bomb) from a packed state.
+void DecodeBoard(const LevelModel& model, const uint64_t* key, Board& board);
+
+// Holes left empty, as the game counts them.
+int CountEmptyHoles(const Board& board);
+
+// The tables that hold for this state (see spentTables).
+const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& model,
+                                                                  const Board& board);
+
+// The push part of the bound: a cheapest assignment of every hole not yet
+// fixed to a distinct movable object by push distance (an object already in
+// its hole costs 0). NoBound when some hole can get no object at all.
+int PushBound(const LevelModel& model, const Board& board);
+// The walk part: steps the car needs before it can push anything, i.e. to
+// reach a cell next to an object (only counted when a push is still needed,
+// i.e. pushBound > 0).
+int WalkBound(const LevelModel& model, const Board& board, int pushBound);
+// The same from a list of the movable objects' cells.
+int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, int carX, int carY,
+                  int pushBound);
+
+}  // namespace solver

@@ -1,0 +1,60 @@
+// A* over whole board states. Every step costs one move, setting off a bomb
+// costs none; transitions come from a RuleStepper, which the game adapter
+// backs with the game's own rule operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level_model.h"
+
+namespace solver {
+
+// Actions: 0 West, 1 East, 2 North, 3 South (the Direction order of the
+// demo codes 1..4), 4 set off the carried bomb (demo code 6).
+constexpr int ActionCount = 5;
+constexpr int ActionBomb = 4;
+uint8_t DemoCodeOf(int action);
+
+enum class StepKind {
+    Refused,   // nothing happened (wall, two objects, a refused bomb)
+    Walked,    // the car moved, no object moved and no cell changed
+    Changed,   // the grid changed (push, bomb taken, walls blown, fixing)
+    DeadPush,  // the game would take this push back at once
+};
+
+class RuleStepper {
+public:
+    virtual ~RuleStepper() = default;
+    // Applies one action to `from` and leaves the settled result (car at
+    // rest, wedged objects fixed) in `to`.
+    virtual StepKind Apply(const Board& from, int action, Board& to) = 0;
+};
+
+struct SearchOptions {
+    double timeLimitSeconds = 0;   // 0: none
+    double memoryLimitMB = 0;      // 0: none; counts the search's own tables
+    double weight = 1.0;           // > 1 trades optimality for speed
+    bool progress = true;          // progress line on stderr
+    const char* label = "";        // shown at the start of the progress line
+};
+
+enum class SearchOutcome { Solved, NoSolution, OutOfBudget };
+
+struct SearchResult {
+    SearchOutcome outcome = SearchOutcome::NoSolution;
+    bool provenOptimal = false;    // Solved with weight 1 and no budget cut
+    std::vector<uint8_t> codes;    // demo input codes of the solution
+    int moves = -1;                // moves as the game counts them
+    uint64_t expanded = 0;
+    uint64_t generated = 0;
+    uint64_t stored = 0;
+    double seconds = 0;
+    double peakMB = 0;
+    int startBound = 0;            // the lower bound of the start state
+};
+
+SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& options);
+
+}  // namespace solver
