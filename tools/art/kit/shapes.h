@@ -11,7 +11,8 @@ namespace art {
 // Deterministic hash noise (no library random generator, so the output is the
 // same on every machine and every run).
 float Hash01(uint32_t x);
-float ValueNoise2(float x, float y, uint32_t seed);       // 0..1, tiles with period `period` when > 0
+float ValueNoise2(float x, float y, uint32_t seed);  // 0..1
+// The same, repeating every `period` units in x and y (textures that tile).
 float ValueNoise2Tiled(float x, float y, int period, uint32_t seed);
 float Fbm2Tiled(float x, float y, int period, int octaves, uint32_t seed);  // 0..1
 float ValueNoise3(float x, float y, float z, uint32_t seed);
