@@ -302,7 +302,14 @@ void StartLoadedGame() {
 
 bool RecordingReplaysLiveGame() {
     const GameState& g = g_Game;
-    if (!g_Origin.valid || g_Origin.area != g.area || g_Origin.level != g.level) return true;
+    if (g.level < 0 || g.level >= LevelsPerArea || g.area < 0 || g.area >= AreaCount) return false;
+    // The level's own data: for a level loaded from a slot the copy taken
+    // when it was read (its place in LevelSet holds the saved grid, or the
+    // restart copy after F1), otherwise LevelSet itself, which a game never
+    // changes but for the restart copy put back by F1 (the same level with
+    // the difficulty's bombs already taken away, which set-up keeps as is).
+    const bool loaded = g_Origin.valid && g_Origin.area == g.area && g_Origin.level == g.level;
+    const LevelGrid& origin = loaded ? g_Origin.grid : g_LevelSet.grids[g.level];
     DemoFileData demo;
     demo.area = g.area;
     demo.level = g.level;
@@ -317,7 +324,7 @@ bool RecordingReplaysLiveGame() {
     ReplayResult r;
     // The largest frame step the clock gives: the outcome does not depend on
     // it, and the check runs in the pause after a won level.
-    if (!ReplayDemo(g_Origin.grid, g.area, g.level, demo, 20.0f, r)) return false;
+    if (!ReplayDemo(origin, g.area, g.level, demo, 20.0f, r)) return false;
     float heading = g.moveRemaining != 0 ? g.targetHeading : g.heading;
     if (r.carX != g.carX || r.carY != g.carY || r.moves != g.moves ||
         r.carriedBomb != g.carriedBomb || r.heading != heading)

@@ -160,6 +160,7 @@ struct Snapshot {
 struct Stats {
     long frames = 0, undosChecked = 0, groupsSeen = 0, loads = 0, wins = 0;
     long replaysMatched = 0, inexactSessions = 0, refusedDemos = 0;
+    long explosions = 0, refusals = 0, fixes = 0;  // sounds 5, 4 and 7
 };
 
 struct Session;
@@ -205,6 +206,13 @@ void CountSetUp() {
     if (g_Session) ++g_Session->setUps;
 }
 
+void CountSound(int index) {
+    if (!g_Session) return;
+    if (index == SoundExplosion) ++g_Session->stats->explosions;
+    if (index == SoundError2) ++g_Session->stats->refusals;
+    if (index == SoundTransform) ++g_Session->stats->fixes;
+}
+
 void WonLevel() {
     if (!g_Session) return;
     ++g_Session->stats->wins;
@@ -224,6 +232,7 @@ void RunSession(unsigned seed, Stats& stats) {
     g_Session = &s;
     g_GameHooks.ClearTraceMarks = CountSetUp;  // called by every level set-up
     g_GameHooks.SaveDemoQuestion = WonLevel;
+    g_GameHooks.PlaySound = CountSound;
     g_Options.Speed = 1 + pick(5);
     const float step = std::array<float, 4>{1.0f, 0.5f, 2.5f, 3.0f}[pick(4)];
 
@@ -372,9 +381,11 @@ TEST(GameFilesProperty, RandomSessionsStaySoundAndReplayFromTheirDemo) {
         if (::testing::Test::HasFatalFailure()) break;
     }
     std::printf("sessions %u: frames %ld, changes %ld, undos checked %ld, loads %ld, wins %ld, "
-                "replays matched %ld, demos refused %ld, sessions with an unreplayable step %ld\n",
+                "replays matched %ld, demos refused %ld, sessions with an unreplayable step %ld, "
+                "explosion sounds %ld, dead pushes and refused bombs %ld, objects fixed %ld\n",
                 Sessions, stats.frames, stats.groupsSeen, stats.undosChecked, stats.loads, stats.wins,
-                stats.replaysMatched, stats.refusedDemos, stats.inexactSessions);
+                stats.replaysMatched, stats.refusedDemos, stats.inexactSessions, stats.explosions,
+                stats.refusals, stats.fixes);
 }
 
 }  // namespace
