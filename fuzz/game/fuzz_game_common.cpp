@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 namespace {
 
 void NoExit(int) {}
+
+char g_ScratchDir[64];
+char g_HomeDir[4096];
 
 LevelGrid MakeBoard() {
     const char* rows[] = {
@@ -54,10 +58,10 @@ void FuzzGameSetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    char dir[] = "/tmp/zorvath-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-    mkdir("save", 0755);
-    mkdir("demo", 0755);
+    std::strcpy(g_ScratchDir, "/tmp/zorvath-fuzz-XXXXXX");
+    if (!mkdtemp(g_ScratchDir)) std::abort();
+    mkdir((std::string(g_ScratchDir) + "/save").c_str(), 0755);
+    mkdir((std::string(g_ScratchDir) + "/demo").c_str(), 0755);
     ResetGameHooks();
     InstallGameFileHooks();
     g_GameHooks.EndProgram = NoExit;
@@ -65,4 +69,12 @@ void FuzzGameSetUp() {
     g_Options.Speed = 1;
     g_Options.Help = 0;
     InitPile();
+}
+
+InScratchDir::InScratchDir() {
+    if (!getcwd(g_HomeDir, sizeof g_HomeDir) || chdir(g_ScratchDir) != 0) std::abort();
+}
+
+InScratchDir::~InScratchDir() {
+    if (chdir(g_HomeDir) != 0) std::abort();
 }

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t body = again.size() - SavedGameTrailerBytes;
     if (body > size || !std::equal(again.begin(), again.begin() + body, data)) std::abort();
 
+    InScratchDir scratch;
     std::FILE* f = std::fopen("save/save00.qmb", "wb");
     if (!f) std::abort();
     std::fwrite(data, 1, size, f);

@@ -368,27 +368,146 @@ TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {
 // The bound counts only holes still empty and never exceeds the optimum,
 // also with more objects than holes and objects already sitting in holes.
 TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
-    struct Case { std::vector<std::string> rows; int push, walk; };
+    struct Case { std::vector<std::string> rows; int push, walk, tour; };
     const Case cases[] = {
-        {{"########", "#@ $ . #", "########"}, 2, 1},
-        // Spare object far away: the hole takes the near one.
-        {{"##########", "#@$. $   #", "##########"}, 1, 0},
+        {{"########", "#@ $ . #", "########"}, 2, 1, 3},
+        // Spare object far away: the hole takes the near one, and with a
+        // spare no object has to move, so there is no tour.
+        {{"##########", "#@$. $   #", "##########"}, 1, 0, 0},
         // An object in a hole costs nothing for that hole; the other hole
         // takes the object next to it, and the car walks to the nearest one.
-        {{"#########", "#@ *  $.#", "#########"}, 1, 1},
+        // The tour must reach the far object: 4 steps and its push.
+        {{"#########", "#@ *  $.#", "#########"}, 1, 1, 5},
+        // Objects on both sides of the car: the tour goes to one (2 steps),
+        // on to the other (4) and pushes it twice.
+        {{"#############", "#. $  @  $ .#", "#############"}, 4, 2, 8},
         // Every hole filled: nothing left to count, not even the walk.
-        {{"#######", "#@  * #", "#######"}, 0, 0},
+        {{"#######", "#@  * #", "#######"}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Board start;
         SetUpChoice choice;
-        ASSERT_TRUE(SetUpBoard(Grid(c.rows), choice, start));
+        LevelGrid grid = Grid(c.rows);
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
         LevelModel model;
         BuildLevelModel(start, model);
         int push = PushBound(model, start);
-        EXPECT_EQ(push, c.push);
-        EXPECT_EQ(WalkBound(model, start, push), c.walk);
+        EXPECT_EQ(push, c.push) << c.rows[1];
+        EXPECT_EQ(WalkBound(model, start, push), c.walk) << c.rows[1];
+        TourTails tour;
+        ComputeTourTails(model, start, tour);
+        EXPECT_EQ(TourBoundFrom(model, tour, start.carX, start.carY), c.tour) << c.rows[1];
+        int best = ReferenceMoves(grid, Hard);
+        if (best >= 0) {
+            EXPECT_LE(push + WalkBound(model, start, push), best) << c.rows[1];
+            EXPECT_LE(c.tour, best) << c.rows[1];
+        }
     }
+}
+
+// On small rooms the whole state graph is enumerated with the game's rules;
+// at every state the bound must stay at or below the true fewest moves to a
+// win, and along every move it may fall by at most that move's cost (which
+// is what lets A* close a state for good when it first takes it).
+TEST(LowerBound, AdmissibleAndConsistentOnEveryReachableState) {
+    std::mt19937 rng(23);
+    if (!g_Pile.column) InitPile();
+    int checkedStates = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 7 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 1 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects - (round % 4 == 1); ++i) place('.');
+        if (round % 3 == 0) place('B');
+        const int difficulty = round % 3 == 0 ? Easy : Hard;
+        LevelGrid grid = Grid(rows);
+
+        // Forward: every reachable state and its moves.
+        auto g = std::make_unique<GameState>();
+        g->difficulty = difficulty;
+        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true));
+        FixWedgedObjets(*g);
+        std::vector<std::string> states{KeyOf(*g)};
+        std::unordered_map<std::string, int> index{{states[0], 0}};
+        struct Edge { int from, to, cost; };
+        std::vector<Edge> edges;
+        for (size_t i = 0; i < states.size() && states.size() < 60000; ++i) {
+            if (CountHoles(LevelGridOf(states[i])) == 0) continue;  // the game ends here
+            for (int a = 0; a < 5; ++a) {
+                LoadKey(*g, states[i]);
+                if (a == 4) {
+                    if (!g->carriedBomb || !DetonateToRest(*g)) continue;
+                } else {
+                    StepResult r = RunStepToRest(*g, Direction(a));
+                    if (!r.started || r.dead || g->deadPushRequest) continue;
+                }
+                std::string k = KeyOf(*g);
+                auto [it, added] = index.emplace(k, int(states.size()));
+                if (added) states.push_back(k);
+                edges.push_back({int(i), it->second, a == 4 ? 0 : 1});
+            }
+        }
+        // Backward: fewest moves to a win (Bellman-Ford style relaxation;
+        // the graphs are small).
+        const int Inf = 1 << 29;
+        std::vector<int> toWin(states.size(), Inf);
+        for (size_t i = 0; i < states.size(); ++i)
+            if (CountHoles(LevelGridOf(states[i])) == 0) toWin[i] = 0;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Edge& e : edges)
+                if (toWin[e.to] < Inf && toWin[e.to] + e.cost < toWin[e.from]) {
+                    toWin[e.from] = toWin[e.to] + e.cost;
+                    changed = true;
+                }
+        }
+        // The bound as the search computes it, on every state.
+        Board start;
+        SetUpChoice choice;
+        choice.difficulty = difficulty;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        auto boundOf = [&](const std::string& k) {
+            Board b;
+            b.grid = LevelGridOf(k);
+            b.carX = k[GridCells];
+            b.carY = k[GridCells + 1];
+            b.carriedBomb = k[GridCells + 2];
+            int push = PushBound(model, b);
+            if (push >= NoBound) return NoBound;
+            int hb = push + WalkBound(model, b, push);
+            if (push > 0) {
+                TourTails tour;
+                ComputeTourTails(model, b, tour);
+                hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
+            }
+            return hb;
+        };
+        std::vector<int> bound(states.size());
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (size_t i = 0; i < states.size(); ++i) {
+            bound[i] = boundOf(states[i]);
+            if (toWin[i] < Inf) ASSERT_LE(bound[i], toWin[i]) << board;
+            ++checkedStates;
+        }
+        for (const Edge& e : edges)
+            if (bound[e.from] < NoBound)
+                ASSERT_LE(bound[e.from], e.cost + bound[e.to]) << board;
+    }
+    EXPECT_GT(checkedStates, 2000);
 }
 
 TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
@@ -525,6 +644,26 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     r = RunSolver(src + " 3 --quiet --no-demo --memory 0.01");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("no solution found within budget"), std::string::npos) << r.out;
+
+    // A compiled level file: ten records, level 7 holds the bomb board.
+    std::string lvl = std::string(ZORVATH_BINARY_DIR) + "/solver_program_level2.lvl";
+    {
+        std::vector<uint8_t> bytes(LevelFileBytes);
+        LevelCode code;
+        std::memcpy(code.letters, "LVLAA", 5);
+        for (int l = 0; l < LevelsPerArea; ++l)
+            EncodeLevelRecord(code, Grid(l == 6 ? bombBoard : noWay), &bytes[size_t(l) * LevelRecordBytes]);
+        FILE* f = fopen(lvl.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    r = RunSolver(lvl + " 7 --difficulty 0 --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 2-7 LVLAA"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(lvl + " 6 --quiet --no-demo");
+    EXPECT_EQ(r.status, 2) << r.out;
 
     r = RunSolver(src + " 4 --quiet");
     EXPECT_EQ(r.status, 1);

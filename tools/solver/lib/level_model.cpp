@@ -333,4 +333,91 @@ int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
     return WalkBoundFrom(m, objects, b.carX, b.carY, pushBound);
 }
 
+namespace {
+
+// Fewest car steps from cell a to some open cell next to cell o.
+int DistanceToNeighbour(const LevelModel& m, int a, int o) {
+    const uint16_t* from = &m.carDist[size_t(a) * GridCells];
+    int x = o % GridWidth, y = o / GridWidth, best = FarAway;
+    for (int d = 0; d < 4; ++d) {
+        int nx = x + StepX[d], ny = y + StepY[d];
+        if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+        best = std::min(best, int(from[ny * GridWidth + nx]));
+    }
+    return best;
+}
+
+// The DP below is exponential in the number of objects to visit; beyond
+// this many the bound is skipped (it stays a lower bound without it).
+constexpr int MaxTourObjects = 9;
+
+}  // namespace
+
+void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
+    t.objects.clear();
+    t.tail.clear();
+    int movable = 0, openHoles = 0;
+    for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
+    for (int c : m.openCells) {
+        CellCode code = b.grid.cells[c];
+        if (code == Objet || code == ObjetOn) ++movable;
+        if (code == Objet) t.objects.push_back(c);   // not in a hole
+    }
+    // With a spare object any one object may stay where it is.
+    const int k = int(t.objects.size());
+    if (movable != openHoles || k == 0 || k > MaxTourObjects) {
+        t.objects.clear();
+        return;
+    }
+    // between[i][j]: fewest steps from next to object i to next to object j.
+    int between[MaxTourObjects][MaxTourObjects];
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            int best = FarAway;
+            int x = t.objects[i] % GridWidth, y = t.objects[i] / GridWidth;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                int n = ny * GridWidth + nx;
+                if (m.openIndex[n] < 0) continue;
+                best = std::min(best, DistanceToNeighbour(m, n, t.objects[j]));
+            }
+            between[i][j] = i == j ? 0 : best;
+        }
+    // path[mask][i]: shortest tour of the objects in mask, starting next to
+    // object i (in mask).
+    const int full = (1 << k) - 1;
+    std::vector<int> path(size_t(1 << k) * k, FarAway);
+    // The object visited last is first reached at the tour's end and then
+    // still needs all its pushes into some hole.
+    const auto& table = PushDistFor(m, b);
+    for (int i = 0; i < k; ++i) {
+        int pushes = FarAway;
+        for (const auto& dist : table) pushes = std::min(pushes, int(dist[t.objects[i]]));
+        path[size_t(1 << i) * k + i] = pushes;
+    }
+    for (int mask = 1; mask <= full; ++mask) {
+        for (int i = 0; i < k; ++i) {
+            if (!(mask & (1 << i)) || mask == (1 << i)) continue;
+            int rest = mask & ~(1 << i), best = FarAway;
+            for (int j = 0; j < k; ++j)
+                if ((rest & (1 << j)) && between[i][j] < FarAway)
+                    best = std::min(best, between[i][j] + path[size_t(rest) * k + j]);
+            path[size_t(mask) * k + i] = best;
+        }
+    }
+    t.tail.resize(k);
+    for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
+}
+
+int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {
+    int best = FarAway;
+    const int car = carY * GridWidth + carX;
+    for (size_t i = 0; i < t.objects.size(); ++i) {
+        if (t.tail[i] == FarAway) continue;
+        best = std::min(best, DistanceToNeighbour(m, car, t.objects[i]) + t.tail[i]);
+    }
+    return best == FarAway ? 0 : best;
+}
+
 }  // namespace solver

@@ -115,4 +115,23 @@ int WalkBound(const LevelModel& model, const Board& board, int pushBound);
 int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, int carX, int carY,
                   int pushBound);
 
+// A second bound, on all moves, pushes and walks alike. When every movable
+// object is needed for a hole, each one not yet in a hole must be pushed,
+// so the car has to come next to each of them at least once, and it gets
+// next to each first while that object still stands where it stands now.
+// Any solution is at least as long as the shortest tour from the car's cell
+// through one neighbour cell of each such object, plus the pushes the last
+// object of the tour still needs (they all come after its first visit).
+// Computed in two parts:
+// TourTails gives, per object, the shortest tour starting next to it (it
+// depends on the objects only, so a step of the car can reuse it), and
+// TourBoundFrom adds the car's walk to the tour's first object.
+struct TourTails {
+    std::vector<int> objects;         // cells of the objects to visit
+    std::vector<uint16_t> tail;       // per object, the tour starting next to it
+};
+// Fills `tails` (no objects when the bound does not apply).
+void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails);
+int TourBoundFrom(const LevelModel& model, const TourTails& tails, int carX, int carY);
+
 }  // namespace solver

@@ -24,11 +24,15 @@ struct NodeStore {
     std::vector<uint16_t> g;
     std::vector<uint16_t> pushBound;
     std::vector<uint8_t> action;   // bit 7: closed
-    std::vector<uint32_t> table;   // open addressing, 0 = empty, else index + 1
+    // Open addressing; a slot holds the high half of the hash beside the
+    // node index + 1 (0 = empty), so most probes never touch the nodes.
+    std::vector<uint64_t> table;
     size_t mask = 0;
 
     size_t size() const { return hashes.size(); }
     const uint64_t* key(uint32_t i) const { return &keys[size_t(i) * words]; }
+
+    static uint64_t Slot(uint64_t h, uint32_t i) { return (h & 0xFFFFFFFF00000000ull) | (uint64_t(i) + 1); }
 
     void Init(int w) {
         words = w;
@@ -37,12 +41,12 @@ struct NodeStore {
     }
 
     void Grow() {
-        std::vector<uint32_t> bigger(table.size() * 2, 0);
+        std::vector<uint64_t> bigger(table.size() * 2, 0);
         size_t m = bigger.size() - 1;
         for (uint32_t i = 0; i < hashes.size(); ++i) {
             size_t s = hashes[i] & m;
             while (bigger[s]) s = (s + 1) & m;
-            bigger[s] = i + 1;
+            bigger[s] = Slot(hashes[i], i);
         }
         table.swap(bigger);
         mask = m;
@@ -51,10 +55,13 @@ struct NodeStore {
     // Returns the node index and whether it was added.
     std::pair<uint32_t, bool> FindOrAdd(const uint64_t* k, uint64_t h) {
         size_t s = h & mask;
-        while (table[s]) {
-            uint32_t i = table[s] - 1;
-            if (hashes[i] == h && std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0)
-                return {i, false};
+        const uint64_t tag = h & 0xFFFFFFFF00000000ull;
+        while (uint64_t e = table[s]) {
+            if ((e & 0xFFFFFFFF00000000ull) == tag) {
+                uint32_t i = uint32_t(e & 0xFFFFFFFFu) - 1;
+                if (hashes[i] == h && std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0)
+                    return {i, false};
+            }
             s = (s + 1) & mask;
         }
         uint32_t i = uint32_t(hashes.size());
@@ -64,14 +71,14 @@ struct NodeStore {
         g.push_back(0);
         pushBound.push_back(0);
         action.push_back(0);
-        table[s] = i + 1;
+        table[s] = Slot(h, i);
         if (hashes.size() * 2 > table.size()) Grow();
         return {i, true};
     }
 
     size_t Bytes() const {
         return keys.capacity() * 8 + hashes.capacity() * 8 + parent.capacity() * 4 +
-               g.capacity() * 2 + pushBound.capacity() * 2 + action.capacity() + table.capacity() * 4;
+               g.capacity() * 2 + pushBound.capacity() * 2 + action.capacity() + table.capacity() * 8;
     }
 };
 
@@ -127,9 +134,15 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
     OpenList open;
     std::vector<uint64_t> key(W), parentKey(W);
     std::vector<int> parentObjects;
+    TourTails parentTour, childTour;
 
     int startPush = PushBound(model, start);
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
+    if (startPush > 0 && startPush < NoBound) {
+        TourTails tour;
+        ComputeTourTails(model, start, tour);
+        result.startBound = std::max(result.startBound, TourBoundFrom(model, tour, start.carX, start.carY));
+    }
     uint64_t h0 = EncodeBoard(model, start, key.data());
     nodes.FindOrAdd(key.data(), h0);
     nodes.pushBound[0] = uint16_t(std::min(startPush, 0xFFFF));
@@ -187,6 +200,7 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         const int g = nodes.g[n];
         const int parentPush = nodes.pushBound[n];
         const int parentCar = cur.carY * GridWidth + cur.carX;
+        ComputeTourTails(model, cur, parentTour);
         parentObjects.clear();
         for (int c : model.openCells)
             if (cur.grid.cells[c] == Objet || cur.grid.cells[c] == ObjetOn) parentObjects.push_back(c);
@@ -200,6 +214,10 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             if (push >= NoBound) continue;   // some hole can never be filled
             int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
                                    : WalkBound(model, next, push));
+            if (push > 0) {
+                if (!walked) ComputeTourTails(model, next, childTour);
+                h = std::max(h, TourBoundFrom(model, walked ? parentTour : childTour, next.carX, next.carY));
+            }
             int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
             if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
