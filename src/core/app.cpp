@@ -132,7 +132,7 @@ bool Startup() {
     if (!InitPile()) return false;
     // The history is a fixed array, so creating it cannot fail.
     ClearUndoHistory(g_UndoHistory, 0);
-    InitScore();
+    if (!InitScore()) return false;
     SDL_ShowCursor(0);
 
     g_Screen.fullScreen = !WindowedRequested();
