@@ -57,7 +57,8 @@ check "SDL start failure: no start-up step ran" $([ ! -e "$run/save" ]; echo $?)
 
 run="$work/nottf"
 "$src/scripts/prepare-run-dir.sh" "$build" "$run"
-(cd "$run" && LD_PRELOAD="$failttf" ZORVATH_FRAMES=1 timeout 60 "$bin" >/dev/null 2>"$work/nottf.err")
+# (A sanitized build must be told that a preloaded library may come first.)
+(cd "$run" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$failttf" ZORVATH_FRAMES=1 timeout 60 "$bin" >/dev/null 2>"$work/nottf.err")
 status=$?
 check "TrueType start failure exits 1" $([ $status -eq 1 ]; echo $?) "status $status"
 grep -q "^Couldn't initialize TTF: " "$work/nottf.err"
