@@ -347,28 +347,22 @@ int DistanceToNeighbour(const LevelModel& m, int a, int o) {
     return best;
 }
 
-// The DP below is exponential in the number of objects to visit; beyond
-// this many the bound is skipped (it stays a lower bound without it).
-constexpr int MaxTourObjects = 9;
-
 }  // namespace
 
 void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
-    t.objects.clear();
-    t.tail.clear();
-    int movable = 0, openHoles = 0;
+    t.count = 0;
+    int movable = 0, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
     for (int c : m.openCells) {
         CellCode code = b.grid.cells[c];
         if (code == Objet || code == ObjetOn) ++movable;
-        if (code == Objet) t.objects.push_back(c);   // not in a hole
+        if (code == Objet) {   // not in a hole
+            if (k == MaxTourObjects) return;
+            t.objects[k++] = c;
+        }
     }
     // With a spare object any one object may stay where it is.
-    const int k = int(t.objects.size());
-    if (movable != openHoles || k == 0 || k > MaxTourObjects) {
-        t.objects.clear();
-        return;
-    }
+    if (movable != openHoles || k == 0) return;
     // between[i][j]: fewest steps from next to object i to next to object j.
     int between[MaxTourObjects][MaxTourObjects];
     for (int i = 0; i < k; ++i)
@@ -406,14 +400,14 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
             path[size_t(mask) * k + i] = best;
         }
     }
-    t.tail.resize(k);
+    t.count = k;
     for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
 }
 
 int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {
     int best = FarAway;
     const int car = carY * GridWidth + carX;
-    for (size_t i = 0; i < t.objects.size(); ++i) {
+    for (int i = 0; i < t.count; ++i) {
         if (t.tail[i] == FarAway) continue;
         best = std::min(best, DistanceToNeighbour(m, car, t.objects[i]) + t.tail[i]);
     }

@@ -126,9 +126,13 @@ int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, 
 // TourTails gives, per object, the shortest tour starting next to it (it
 // depends on the objects only, so a step of the car can reuse it), and
 // TourBoundFrom adds the car's walk to the tour's first object.
+// The DP is exponential in the number of objects to visit; beyond this many
+// the tour is not used (the other bound still holds).
+constexpr int MaxTourObjects = 9;
 struct TourTails {
-    std::vector<int> objects;         // cells of the objects to visit
-    std::vector<uint16_t> tail;       // per object, the tour starting next to it
+    int count = 0;                         // 0: the bound does not apply
+    int objects[MaxTourObjects] = {};      // cells of the objects to visit
+    uint16_t tail[MaxTourObjects] = {};    // per object, the tour starting next to it
 };
 // Fills `tails` (no objects when the bound does not apply).
 void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails);
