@@ -148,6 +148,21 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
         }
     }
 
+    m.nearDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        const uint16_t* from = &m.carDist[size_t(a) * GridCells];
+        uint16_t* near = &m.nearDist[size_t(a) * GridCells];
+        for (int o = 0; o < GridCells; ++o) {
+            int x = o % GridWidth, y = o / GridWidth, best = FarAway;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                best = std::min(best, int(from[ny * GridWidth + nx]));
+            }
+            near[o] = uint16_t(best);
+        }
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -313,16 +328,9 @@ int PushBound(const LevelModel& m, const Board& b) {
 int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
                   int pushBound) {
     if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
-    const uint16_t* from = &m.carDist[size_t(carY * GridWidth + carX) * GridCells];
+    const uint16_t* near = &m.nearDist[size_t(carY * GridWidth + carX) * GridCells];
     int best = FarAway;
-    for (int c : objects) {
-        int x = c % GridWidth, y = c / GridWidth;
-        for (int d = 0; d < 4; ++d) {
-            int nx = x + StepX[d], ny = y + StepY[d];
-            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-            best = std::min(best, int(from[ny * GridWidth + nx]));
-        }
-    }
+    for (int c : objects) best = std::min(best, int(near[c]));
     return best == FarAway ? 0 : best;
 }
 
@@ -336,15 +344,8 @@ int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
 namespace {
 
 // Fewest car steps from cell a to some open cell next to cell o.
-int DistanceToNeighbour(const LevelModel& m, int a, int o) {
-    const uint16_t* from = &m.carDist[size_t(a) * GridCells];
-    int x = o % GridWidth, y = o / GridWidth, best = FarAway;
-    for (int d = 0; d < 4; ++d) {
-        int nx = x + StepX[d], ny = y + StepY[d];
-        if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-        best = std::min(best, int(from[ny * GridWidth + nx]));
-    }
-    return best;
+inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
+    return m.nearDist[size_t(a) * GridCells + o];
 }
 
 }  // namespace

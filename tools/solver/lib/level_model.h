@@ -76,6 +76,9 @@ struct LevelModel {
     // cell b over the open cells (objects count as open: pushing one out of
     // the way is a step too). FarAway when b cannot be reached.
     std::vector<uint16_t> carDist;
+    // nearDist[a * GridCells + o]: fewest steps from cell a to some cell
+    // next to cell o.
+    std::vector<uint16_t> nearDist;
 
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
