@@ -99,6 +99,10 @@ bool SolveOne(const InputLevel& in, const Options& o, const std::string& demoPat
     out.result = Solve(start, rules, o.search);
     if (out.result.outcome != SearchOutcome::Solved || demoPath.empty()) return true;
 
+    if (out.result.codes.size() > size_t(DemoFileMaxCodes)) {
+        out.demoNote = "not written: longer than a demo file holds";
+        return true;
+    }
     DemoFileData demo = MakeDemo(in, o, out.result.codes);
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::path(demoPath).parent_path();
