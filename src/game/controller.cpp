@@ -206,6 +206,14 @@ void RunGameFrame(const GameInput& in) {
         if (CheckLevelWon(g, holes)) return;
     }
 
+    // A dead push is taken back before the bombs: a bomb key released in
+    // the same frame would otherwise push the explosion's group on top of
+    // the push's, the undo below would take the explosion back instead and
+    // leave the dead object on the board, and a playback (the push and its
+    // undo in one frame, the bomb in a later one) would end elsewhere.
+    if (g.deadPushRequest && UndoHistoryHasRecords(g_UndoHistory)) UndoStep(g);
+    g.deadPushRequest = false;
+
     // 9. Bombs. A bomb set off during a step first lands the step (its
     // at-rest checks included), as a playback only sets it off at rest: the
     // explosion's undo records keep the car's heading, which must not be a
@@ -216,15 +224,13 @@ void RunGameFrame(const GameInput& in) {
         DetonateBomb(g, carCellBefore);
     }
 
-    // 10. Undo: the dead push first (its own, unrecorded undo), then the
-    // key's. Decision: a key undo during a step first lands the step with
+    // 10. Undo: the key's (the dead push has had its own, unrecorded undo
+    // above). Decision: a key undo during a step first lands the step with
     // its at-rest checks (else the step's end would overwrite the restored
     // heading and roll the restored object on, and a playback, which undoes
     // at rest, would end elsewhere); then the code is recorded (also with
     // nothing to undo: the playback replays it as a harmless request) and
     // the undo runs.
-    if (g.deadPushRequest && UndoHistoryHasRecords(g_UndoHistory)) UndoStep(g);
-    g.deadPushRequest = false;
     if (undoRequest) {
         if (UndoHistoryHasRecords(g_UndoHistory) && SettleRunningStep(g)) return;
         if (!g_App.DemoPlayback) AppendDemoCode(DemoUndo);

@@ -146,6 +146,28 @@ TEST_F(DemoTest, BombTakenAndSetOffMidStepReplays) {
     });
 }
 
+TEST_F(DemoTest, BombKeyInTheFrameOfADeadPushReplays) {
+    // The bomb key is released in the frame of a push that turns out dead:
+    // the push is still taken back (not the explosion), and the bomb goes
+    // off where the car stands once it is, as the playback does.
+    const std::vector<std::string> rows = {"########",
+                                           "#  $ B #",
+                                           "#    @ #",
+                                           "#    . #",
+                                           "########"};
+    PlayAndReplay(rows, {
+        {KeyUp, {}, 1}, {0, {}, 6},            // onto the bomb at (5,1)
+        {KeyLeft, {}, 1}, {0, {}, 6},          // (4,1)
+        {KeyLeft, {KeyReturn}, 1}, {0, {}, 70},// push (3,1) to (2,1): dead
+    });
+    EXPECT_EQ(Cell(3, 1), Objet) << "the dead push was taken back";
+    EXPECT_EQ(Cell(2, 1), Floor);
+    EXPECT_EQ(g_Game.carX, 4);
+    EXPECT_EQ(Cell(4, 0), Floor) << "the bomb went off above the car's cell";
+    EXPECT_TRUE(IsWallCode(Cell(3, 0)));
+    EXPECT_EQ(g_Game.carriedBomb, 0);
+}
+
 TEST_F(GameTest, RecorderKeepsAtMost64000Codes) {
     ClearDemoRecording();
     for (int i = 0; i < DemoCapacity + 5; ++i) AppendDemoCode(uint8_t(1 + i % 6));
