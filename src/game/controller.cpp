@@ -190,8 +190,22 @@ void RunGameFrame(const GameInput& in) {
         if (changed) ApplyActiveCamera();
     }
 
-    // 6. Animations.
+    // 6. Animations. A step whose last frame was already seen (lastStep
+    // set in an earlier frame) has had its at-rest checks in that frame.
+    const bool stepRunning = g.moveRemaining != 0;
+    const bool checkedInLastFrame = g.lastStep;
     AdvanceAnimations(g, step);
+
+    // A frame step as long as the remaining step (a slow frame, a short
+    // Speed) sets lastStep and ends the step in the same frame, and a held
+    // arrow would then start the next step before the checks below see
+    // either. The ended step gets its at-rest checks here, before the next
+    // push can take a filler out of a wedge or an object out of the last
+    // hole; a playback, which takes its next code only at rest, sees them.
+    if (stepRunning && !checkedInLastFrame && g.moveRemaining == 0) {
+        const int holes = FixWedgedObjets(g);
+        if (CheckLevelWon(g, holes)) return;
+    }
 
     // 7. At most one step starts, the first request in this order.
     static const Direction order[DirectionCount] = {North, South, East, West};
