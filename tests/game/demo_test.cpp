@@ -1,5 +1,6 @@
 // A session played live and recorded replays to the same end; the recorder
 // itself.
+#include <algorithm>
 #include <cstring>
 
 #include "game_test_util.h"
@@ -144,6 +145,14 @@ TEST_F(DemoTest, BombTakenAndSetOffMidStepReplays) {
         {KeyLeft, {}, 1}, {0, {}, 10},
         {0, {KeySpace}, 1}, {0, {}, 10},       // undo the blast
     });
+    // The undo took the blast back, not the taking of the bomb: the car is
+    // where it set the bomb off and carries it again.
+    EXPECT_EQ(g_Game.carX, 6);
+    EXPECT_EQ(g_Game.carY, 1);
+    EXPECT_EQ(g_Game.carriedBomb, Bomb);
+    EXPECT_EQ(Cell(6, 2), Floor);
+    EXPECT_TRUE(IsWallCode(Cell(6, 0)));
+    EXPECT_EQ(std::count(recorded_.begin(), recorded_.end(), DemoBomb), 1);
 }
 
 TEST_F(DemoTest, BombKeyInTheFrameOfADeadPushReplays) {
