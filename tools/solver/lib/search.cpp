@@ -45,6 +45,7 @@ private:
 // Node store: structure of arrays so that a node costs only its packed key
 // plus a dozen bytes.
 constexpr uint32_t NoRoom = 0xFFFFFFFFu;
+constexpr uint16_t DeadMark = 0xFFFF;   // pushBound of a state that cannot be won
 
 struct NodeStore {
     int words = 1;
@@ -191,6 +192,12 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
     std::vector<uint64_t> key(W), parentKey(W);
     std::vector<int> parentObjects;
     TourTails parentTour, childTour;
+    struct TourCacheEntry {
+        bool valid = false;
+        uint64_t gridHash = 0;
+        TourTails tails;
+    };
+    std::vector<TourCacheEntry> tourCache(1 << 14);
 
     int startPush = PushBound(model, start);
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
@@ -256,7 +263,21 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         const int g = nodes.g[n];
         const int parentPush = nodes.pushBound[n];
         const int parentCar = cur.carY * GridWidth + cur.carX;
-        ComputeTourTails(model, cur, parentTour);
+        {
+            // The tour part depends on the grid only, shared by every car
+            // cell of one arrangement: a small cache by the hash without
+            // the car.
+            const uint64_t gridHash = parentHash ^ model.zCar[parentCar];
+            TourCacheEntry& e = tourCache[gridHash & (tourCache.size() - 1)];
+            if (e.valid && e.gridHash == gridHash) {
+                parentTour = e.tails;
+            } else {
+                ComputeTourTails(model, cur, parentTour);
+                e.valid = true;
+                e.gridHash = gridHash;
+                e.tails = parentTour;
+            }
+        }
         parentObjects.clear();
         for (int c : model.openCells)
             if (cur.grid.cells[c] == Objet || cur.grid.cells[c] == ObjetOn) parentObjects.push_back(c);
@@ -266,17 +287,8 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             if (kind == StepKind::Refused || kind == StepKind::DeadPush) continue;
             ++result.generated;
             const bool walked = kind == StepKind::Walked;
-            int push = walked ? parentPush : PushBound(model, next);
-            if (push >= NoBound) continue;   // some hole can never be filled
-            int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
-                                   : WalkBound(model, next, push));
-            if (push > 0) {
-                if (!walked) ComputeTourTails(model, next, childTour);
-                h = std::max(h, TourBoundFrom(model, walked ? parentTour : childTour, next.carX, next.carY));
-            }
-            int g2 = g + (a == ActionBomb ? 0 : 1);
+            const int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
-            if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
 
             uint64_t hash;
             if (walked) {
@@ -294,22 +306,35 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
                 cut = true;
                 break;
             }
-            if (!added) {
-                if (nodes.g[m] <= g2) continue;
-                // A shorter way to a state already taken: the tour bound is
-                // a lower bound but can drop by more than one per move, so
-                // such a state is opened again (A* stays exact).
-                nodes.action[m] &= 0x7F;
-            }
+            // The bound is only worked out for a state met for the first
+            // time or by a shorter way; a state that can never be won is
+            // kept, marked, so that it is recognised at once next time.
+            if (!added && (nodes.pushBound[m] == DeadMark || nodes.g[m] <= g2)) continue;
             nodes.g[m] = uint16_t(g2);
             nodes.parent[m] = n;
-            nodes.action[m] = uint8_t(a);
+            nodes.action[m] = uint8_t(a);   // open again if it was taken
+            int push = walked ? parentPush : PushBound(model, next);
+            if (push >= NoBound) {   // some hole can never be filled
+                nodes.pushBound[m] = DeadMark;
+                nodes.action[m] |= 0x80;
+                continue;
+            }
             nodes.pushBound[m] = uint16_t(push);
             if (push == 0 && CountEmptyHoles(next) == 0) {
                 if (incumbent == NoNode || g2 < nodes.g[incumbent]) incumbent = m;
                 nodes.action[m] |= 0x80;   // a won level is not expanded
                 continue;
             }
+            int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
+                                   : WalkBound(model, next, push));
+            if (push > 0) {
+                if (!walked) ComputeTourTails(model, next, childTour);
+                h = std::max(h, TourBoundFrom(model, walked ? parentTour : childTour, next.carX, next.carY));
+            }
+            // Reopening (a shorter way to a state already taken) is needed
+            // because the tour bound, though a lower bound, can drop by
+            // more than one per move; A* stays exact with it.
+            if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
             open.Push(fOf(g2, h), m);
         }
         if (cut) break;
