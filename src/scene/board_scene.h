@@ -10,8 +10,11 @@
 //                 (game) which runs BuildBoardScene() and BakeShadows()
 //                 through the hooks (InstallSceneHooks) and empties the
 //                 trace marks.
-//   game frame:   FadeTraceMarks(step); ApplyCamera(*ActiveCamera);
-//                 DrawBoardScene(); HUD; swap; RunGameFrame; mouse camera.
+//   game frame:   FadeTraceMarks(step); DrawBoardScene(); HUD; swap;
+//                 RunGameFrame; mouse camera. DrawBoardScene leaves the
+//                 model-view matrix as it found it, so ApplyCamera is needed
+//                 only when the view changes (level start, preset keys,
+//                 mouse drag).
 //   resolution change: ReopenSceneView(w, h); RecreateBoardSceneLists();
 //                 theme textures and lists are rebuilt by the next level start
 //                 or by ReloadBoardScene().

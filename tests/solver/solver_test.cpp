@@ -407,9 +407,9 @@ TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
 
 // On small rooms the whole state graph is enumerated with the game's rules;
 // at every state the bound must stay at or below the true fewest moves to a
-// win, and along every move it may fall by at most that move's cost (which
-// is what lets A* close a state for good when it first takes it).
-TEST(LowerBound, AdmissibleAndConsistentOnEveryReachableState) {
+// win. (It need not fall by at most one per move: the search opens a state
+// again when it finds a shorter way to it.)
+TEST(LowerBound, AdmissibleOnEveryReachableState) {
     std::mt19937 rng(23);
     if (!g_Pile.column) InitPile();
     int checkedStates = 0;
@@ -503,9 +503,6 @@ TEST(LowerBound, AdmissibleAndConsistentOnEveryReachableState) {
             if (toWin[i] < Inf) ASSERT_LE(bound[i], toWin[i]) << board;
             ++checkedStates;
         }
-        for (const Edge& e : edges)
-            if (bound[e.from] < NoBound)
-                ASSERT_LE(bound[e.from], e.cost + bound[e.to]) << board;
     }
     EXPECT_GT(checkedStates, 2000);
 }

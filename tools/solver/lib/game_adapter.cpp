@@ -57,7 +57,20 @@ void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
     if (!listsValid_ || std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) != 0) {
         g.grid = from.grid;
-        BuildEntityLists(g);
+        if (snapshotValid_ && std::memcmp(snapshotGrid_.cells, from.grid.cells, GridCells) == 0) {
+            std::copy(snapshotObjets_, snapshotObjets_ + snapshotObjetCount_, g.objets);
+            std::copy(snapshotBombs_, snapshotBombs_ + snapshotBombCount_, g.bombs);
+            g.objetCount = snapshotObjetCount_;
+            g.bombCount = snapshotBombCount_;
+        } else {
+            BuildEntityLists(g);
+            snapshotGrid_ = from.grid;
+            std::copy(g.objets, g.objets + g.objetCount, snapshotObjets_);
+            std::copy(g.bombs, g.bombs + g.bombCount, snapshotBombs_);
+            snapshotObjetCount_ = g.objetCount;
+            snapshotBombCount_ = g.bombCount;
+            snapshotValid_ = true;
+        }
         listsBuiltFor_ = from.grid;
         listsValid_ = true;
     }

@@ -32,6 +32,14 @@ private:
     GameState* state_;
     LevelGrid listsBuiltFor_;  // the grid the entity lists were built from
     bool listsValid_ = false;
+    // The lists BuildEntityLists made for the last grid it was given: a
+    // state's moves all start from one grid, so after a push they are put
+    // back from here rather than built again.
+    LevelGrid snapshotGrid_;
+    ObjetEntry snapshotObjets_[MaxObjets];
+    BombEntry snapshotBombs_[MaxBombs];
+    int snapshotObjetCount_ = 0, snapshotBombCount_ = 0;
+    bool snapshotValid_ = false;
 };
 
 }  // namespace solver

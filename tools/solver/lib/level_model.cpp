@@ -148,6 +148,21 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
         }
     }
 
+    m.nearDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        const uint16_t* from = &m.carDist[size_t(a) * GridCells];
+        uint16_t* near = &m.nearDist[size_t(a) * GridCells];
+        for (int o = 0; o < GridCells; ++o) {
+            int x = o % GridWidth, y = o / GridWidth, best = FarAway;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                best = std::min(best, int(from[ny * GridWidth + nx]));
+            }
+            near[o] = uint16_t(best);
+        }
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -313,16 +328,9 @@ int PushBound(const LevelModel& m, const Board& b) {
 int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
                   int pushBound) {
     if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
-    const uint16_t* from = &m.carDist[size_t(carY * GridWidth + carX) * GridCells];
+    const uint16_t* near = &m.nearDist[size_t(carY * GridWidth + carX) * GridCells];
     int best = FarAway;
-    for (int c : objects) {
-        int x = c % GridWidth, y = c / GridWidth;
-        for (int d = 0; d < 4; ++d) {
-            int nx = x + StepX[d], ny = y + StepY[d];
-            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-            best = std::min(best, int(from[ny * GridWidth + nx]));
-        }
-    }
+    for (int c : objects) best = std::min(best, int(near[c]));
     return best == FarAway ? 0 : best;
 }
 
@@ -336,39 +344,26 @@ int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
 namespace {
 
 // Fewest car steps from cell a to some open cell next to cell o.
-int DistanceToNeighbour(const LevelModel& m, int a, int o) {
-    const uint16_t* from = &m.carDist[size_t(a) * GridCells];
-    int x = o % GridWidth, y = o / GridWidth, best = FarAway;
-    for (int d = 0; d < 4; ++d) {
-        int nx = x + StepX[d], ny = y + StepY[d];
-        if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-        best = std::min(best, int(from[ny * GridWidth + nx]));
-    }
-    return best;
+inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
+    return m.nearDist[size_t(a) * GridCells + o];
 }
-
-// The DP below is exponential in the number of objects to visit; beyond
-// this many the bound is skipped (it stays a lower bound without it).
-constexpr int MaxTourObjects = 9;
 
 }  // namespace
 
 void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
-    t.objects.clear();
-    t.tail.clear();
-    int movable = 0, openHoles = 0;
+    t.count = 0;
+    int movable = 0, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
     for (int c : m.openCells) {
         CellCode code = b.grid.cells[c];
         if (code == Objet || code == ObjetOn) ++movable;
-        if (code == Objet) t.objects.push_back(c);   // not in a hole
+        if (code == Objet) {   // not in a hole
+            if (k == MaxTourObjects) return;
+            t.objects[k++] = c;
+        }
     }
     // With a spare object any one object may stay where it is.
-    const int k = int(t.objects.size());
-    if (movable != openHoles || k == 0 || k > MaxTourObjects) {
-        t.objects.clear();
-        return;
-    }
+    if (movable != openHoles || k == 0) return;
     // between[i][j]: fewest steps from next to object i to next to object j.
     int between[MaxTourObjects][MaxTourObjects];
     for (int i = 0; i < k; ++i)
@@ -406,14 +401,14 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
             path[size_t(mask) * k + i] = best;
         }
     }
-    t.tail.resize(k);
+    t.count = k;
     for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
 }
 
 int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {
     int best = FarAway;
     const int car = carY * GridWidth + carX;
-    for (size_t i = 0; i < t.objects.size(); ++i) {
+    for (int i = 0; i < t.count; ++i) {
         if (t.tail[i] == FarAway) continue;
         best = std::min(best, DistanceToNeighbour(m, car, t.objects[i]) + t.tail[i]);
     }
