@@ -330,4 +330,102 @@ TEST_F(GameTest, WonLevelFixesEveryFilledHole) {
     EXPECT_EQ(g_Log.count("SaveDemoQuestion"), 1);
 }
 
+TEST_F(GameTest, DeadPushIsShownAndTakenBackForElevenMoves) {
+    const std::vector<std::string> rows = {"#######",
+                                           "#  $@ #",
+                                           "#    .#",
+                                           "#######"};
+    Play(rows);
+    // The pause shows the push as finished, before it is taken back.
+    g_GameHooks.HudPause = [](float units) {
+        EXPECT_EQ(units, 20.0f);
+        EXPECT_EQ(g_Game.grid.at(2, 1), Objet);
+        EXPECT_EQ(g_Game.grid.at(3, 1), Floor);
+        EXPECT_EQ(g_Game.moveRemaining, 0);
+        EXPECT_EQ(g_Game.carPosX, 3.0f);
+        EXPECT_EQ(g_Game.objets[0].posX, 2.0f);
+        g_Log.calls.push_back("HudPause");
+    };
+    Frame(Held(KeyLeft));  // along the top wall with no hole on the row: dead
+    EXPECT_EQ(Cell(2, 1), Floor) << "taken back in the same frame";
+    EXPECT_EQ(Cell(3, 1), Objet);
+    EXPECT_EQ(g_Game.carX, 4);
+    EXPECT_EQ(g_Game.carPosX, 4.0f);
+    EXPECT_EQ(g_Game.objets[0].cellX, 3);
+    EXPECT_EQ(g_Game.objets[0].posX, 3.0f);
+    EXPECT_EQ(g_Game.moves, 11);
+    Frame(Held(KeyLeft));  // and again
+    ASSERT_EQ(g_Log.sounds.size(), 6u);  // push, error2, back; and again
+    EXPECT_EQ(g_Log.sounds[0], SoundPush);
+    EXPECT_EQ(g_Log.sounds[1], SoundError2);
+    EXPECT_EQ(g_Log.sounds[2], SoundBack);
+    EXPECT_EQ(g_Game.moves, 22);
+    EXPECT_EQ(g_Log.count("HudPause"), 2) << "without help: a short pause";
+    ASSERT_EQ(g_DemoRecording.length, 2) << "the automatic undo is not recorded";
+    EXPECT_EQ(g_DemoRecording.codes[1], DemoWest);
+
+    g_Options.Help = 1;
+    Play(rows);
+    Frame(Held(KeyLeft));
+    Frame(Held(KeyLeft));
+    EXPECT_EQ(g_Game.moves, 22);
+    ASSERT_EQ(g_Log.help.size(), 1u);
+    EXPECT_EQ(g_Log.help[0], HelpTopic::Blocked);
+    EXPECT_EQ(g_Log.count("HudPause"), 0) << "with help on, the message once and then no pause";
+}
+
+TEST_F(GameTest, HeadlessStepsOnACopyOfTheState) {
+    Play({"#########",
+          "# @$ .  #",
+          "#    $. #",
+          "#########"});
+    GameState copy = g_Game;
+    copy.heading = 180;
+    StepResult r = RunStepToRest(copy, East);
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.pushed);
+    EXPECT_FALSE(r.dead);
+    EXPECT_EQ(r.holes, 2);
+    EXPECT_EQ(copy.moveRemaining, 0);
+    EXPECT_EQ(copy.heading, 180.0f);
+    EXPECT_EQ(g_Game.grid.at(4, 1), Floor) << "the state it was copied from is untouched";
+    r = RunStepToRest(copy, East);
+    EXPECT_EQ(r.holes, 1);
+    EXPECT_EQ(copy.grid.at(5, 1), ObjetOn);
+    r = RunStepToRest(copy, North);
+    EXPECT_FALSE(r.started) << "a wall";
+
+    // A push into a dead place is reported and left for the caller.
+    Play({"#######",
+          "#  $@ #",
+          "#    .#",
+          "#######"});
+    GameState dead = g_Game;
+    r = RunStepToRest(dead, West);
+    EXPECT_TRUE(r.dead);
+    EXPECT_TRUE(dead.deadPushRequest);
+    EXPECT_EQ(dead.grid.at(2, 1), Objet);
+    EXPECT_TRUE(UndoStep(dead));
+    EXPECT_EQ(dead.grid.at(3, 1), Objet);
+    EXPECT_EQ(dead.moves, 11);
+}
+
+TEST_F(GameTest, HeadlessBombRunsItsExplosionOut) {
+    Play({"      ",
+          "  #   ",
+          " .@   ",
+          "     ."});
+    GameState g = g_Game;
+    EXPECT_FALSE(DetonateToRest(g)) << "no bomb carried";
+    g.carriedBomb = Bomb;
+    EXPECT_TRUE(DetonateToRest(g));
+    EXPECT_EQ(g.grid.at(2, 1), Floor);
+    EXPECT_EQ(g.explosionTimer, 0);
+    EXPECT_EQ(g.explosionCount, 0);
+    g.carriedBomb = Bomb;
+    g.carX = 1;  // standing on the hole: refused, the bomb kept
+    EXPECT_FALSE(DetonateToRest(g));
+    EXPECT_EQ(g.carriedBomb, Bomb);
+}
+
 }  // namespace

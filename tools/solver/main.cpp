@@ -163,8 +163,8 @@ int RunAll(Options& o) {
     table << "# Level solutions\n\n"
           << "Written by `zorvath-solve --all` (CMake target `solve_levels`): the fewest\n"
           << "moves of every level on every difficulty, found with the game's own rules\n"
-          << "(Hard unmirrored; mirroring does not change the count). Each solution's\n"
-          << "demo is in `solutions/` and was replayed to a win by the game's playback.\n\n"
+          << "(Hard is solved unmirrored). Each solution's demo is in `solutions/` and\n"
+          << "was replayed to a win by the game's playback.\n\n"
           << "| Level | Code | Difficulty | Moves | Proven optimal | Time (s) | States | Demo |\n"
           << "|---|---|---|---|---|---|---|---|\n";
     int failures = 0;

@@ -128,6 +128,26 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
     }
     m.zCarried = SplitMix(seed);
 
+    m.carDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        uint16_t* dist = &m.carDist[size_t(a) * GridCells];
+        std::deque<int> queue{a};
+        dist[a] = 0;
+        while (!queue.empty()) {
+            int c = queue.front();
+            queue.pop_front();
+            int x = c % GridWidth, y = c / GridWidth;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                int n = ny * GridWidth + nx;
+                if (m.openIndex[n] < 0 || dist[n] != FarAway) continue;
+                dist[n] = uint16_t(dist[c] + 1);
+                queue.push_back(n);
+            }
+        }
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -290,23 +310,27 @@ int PushBound(const LevelModel& m, const Board& b) {
     return total;
 }
 
-int WalkBoundFrom(const std::vector<int>& objects, int carX, int carY, int pushBound) {
+int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
+                  int pushBound) {
     if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
-    int best = 1 << 20;
-    for (int c : objects)
-        best = std::min(best, std::abs(c % GridWidth - carX) + std::abs(c / GridWidth - carY));
-    return std::max(0, best - 1);
+    const uint16_t* from = &m.carDist[size_t(carY * GridWidth + carX) * GridCells];
+    int best = FarAway;
+    for (int c : objects) {
+        int x = c % GridWidth, y = c / GridWidth;
+        for (int d = 0; d < 4; ++d) {
+            int nx = x + StepX[d], ny = y + StepY[d];
+            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+            best = std::min(best, int(from[ny * GridWidth + nx]));
+        }
+    }
+    return best == FarAway ? 0 : best;
 }
 
 int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
-    if (pushBound <= 0 || pushBound >= NoBound) return 0;
-    int best = 1 << 20;
-    for (int c : m.openCells) {
-        if (!IsObjectCode(b.grid.cells[c])) continue;
-        int d = std::abs(c % GridWidth - b.carX) + std::abs(c / GridWidth - b.carY);
-        best = std::min(best, d - 1);
-    }
-    return best == (1 << 20) ? 0 : std::max(0, best);
+    std::vector<int> objects;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) objects.push_back(c);
+    return WalkBoundFrom(m, objects, b.carX, b.carY, pushBound);
 }
 
 }  // namespace solver

@@ -72,6 +72,11 @@ struct LevelModel {
     // on first use and kept by wall set.
     mutable std::unordered_map<std::string, std::unique_ptr<PushTables>> spentTables;
 
+    // carDist[a * GridCells + b]: fewest steps of the car from cell a to
+    // cell b over the open cells (objects count as open: pushing one out of
+    // the way is a step too). FarAway when b cannot be reached.
+    std::vector<uint16_t> carDist;
+
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
 };
@@ -102,10 +107,12 @@ const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel
 // fixed to a distinct movable object by push distance (an object already in
 // its hole costs 0). NoBound when some hole can get no object at all.
 int PushBound(const LevelModel& model, const Board& board);
-// The walk part: steps the car needs before it can push anything (only
-// counted when a push is still needed, i.e. pushBound > 0).
+// The walk part: steps the car needs before it can push anything, i.e. to
+// reach a cell next to an object (only counted when a push is still needed,
+// i.e. pushBound > 0).
 int WalkBound(const LevelModel& model, const Board& board, int pushBound);
 // The same from a list of the movable objects' cells.
-int WalkBoundFrom(const std::vector<int>& objectCells, int carX, int carY, int pushBound);
+int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, int carX, int carY,
+                  int pushBound);
 
 }  // namespace solver

@@ -198,7 +198,7 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             const bool walked = kind == StepKind::Walked;
             int push = walked ? parentPush : PushBound(model, next);
             if (push >= NoBound) continue;   // some hole can never be filled
-            int h = push + (walked ? WalkBoundFrom(parentObjects, next.carX, next.carY, push)
+            int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
                                    : WalkBound(model, next, push));
             int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
