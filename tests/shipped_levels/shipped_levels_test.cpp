@@ -196,8 +196,8 @@ TEST(ShippedLevels, StoredSolutionsWinThroughTheReplayTool) {
                 char buf[512];
                 while (std::fgets(buf, sizeof buf, p)) out += buf;
                 EXPECT_EQ(pclose(p), 0) << out;
-                EXPECT_NE(out.find("\"won\":true"), std::string::npos) << out;
-                EXPECT_NE(out.find("\"moves\":" + std::to_string(table[key]) + ","), std::string::npos)
+                EXPECT_NE(out.find("\"won\": true"), std::string::npos) << out;
+                EXPECT_NE(out.find("\"moves\": " + std::to_string(table[key]) + ","), std::string::npos)
                     << out << "table: " << table[key];
             }
         }
