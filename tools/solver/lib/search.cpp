@@ -172,7 +172,11 @@ struct OpenList {
 
 }  // namespace
 
-SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+namespace {
+
+// One search. `upper`: the moves of a solution already known; only shorter
+// ones are looked for (NoSolution then means none is shorter).
+SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptions& opt, int upper) {
     SearchResult result;
     auto t0 = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
@@ -236,7 +240,7 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         nodes.action[n] |= 0x80;
         ++result.expanded;
 
-        if ((result.expanded & 4095) == 0) {
+        if ((result.expanded & 255) == 0) {
             double t = elapsed();
             size_t bytes = nodes.Bytes() + open.Bytes();
             peakBytes = std::max(peakBytes, bytes);
@@ -334,7 +338,8 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             // Reopening (a shorter way to a state already taken) is needed
             // because the tour bound, though a lower bound, can drop by
             // more than one per move; A* stays exact with it.
-            if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
+            if (exact && g2 + h >= (incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper))
+                continue;
             open.Push(fOf(g2, h), m);
         }
         if (cut) break;
@@ -362,6 +367,43 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         result.outcome = cut ? SearchOutcome::OutOfBudget : SearchOutcome::NoSolution;
     }
     return result;
+}
+
+}  // namespace
+
+SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+    const int NoUpper = 1 << 30;
+    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return SolveOnce(start, rules, opt, NoUpper);
+
+    // A quick weighted search first, on a small part of the budget: its
+    // solution is the best so far should the exact search run out, and it
+    // lets the exact search drop every state that cannot beat it.
+    SearchOptions quick = opt;
+    quick.weight = 3;
+    quick.progress = false;
+    quick.timeLimitSeconds = opt.timeLimitSeconds > 0 ? opt.timeLimitSeconds * 0.1 : 10;
+    quick.memoryLimitMB = opt.memoryLimitMB > 0 ? opt.memoryLimitMB * 0.25 : 1000;
+    SearchResult seed = SolveOnce(start, rules, quick, NoUpper);
+    // Having gone through every state it could reach, the quick search has
+    // proven that there is no solution at all.
+    if (seed.outcome == SearchOutcome::NoSolution) return seed;
+
+    SearchOptions rest = opt;
+    if (opt.timeLimitSeconds > 0) rest.timeLimitSeconds = std::max(0.001, opt.timeLimitSeconds - seed.seconds);
+    const bool haveSeed = seed.outcome == SearchOutcome::Solved;
+    SearchResult exact = SolveOnce(start, rules, rest, haveSeed ? seed.moves : NoUpper);
+    exact.expanded += seed.expanded;
+    exact.generated += seed.generated;
+    exact.seconds += seed.seconds;
+    exact.peakMB = std::max(exact.peakMB, seed.peakMB);
+    if (exact.outcome == SearchOutcome::Solved || !haveSeed) return exact;
+    // Nothing shorter than the quick solution: it is the answer, proven
+    // optimal when the exact search went through to its end.
+    exact.provenOptimal = exact.outcome == SearchOutcome::NoSolution;
+    exact.outcome = SearchOutcome::Solved;
+    exact.codes = seed.codes;
+    exact.moves = seed.moves;
+    return exact;
 }
 
 }  // namespace solver
