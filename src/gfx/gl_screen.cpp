@@ -72,13 +72,7 @@ bool OpenMode(int width, int height, bool fullScreen, bool reopen) {
     Uint32 flags = SDL_OPENGL;
     if (fullScreen && !WindowedRequested()) flags |= SDL_FULLSCREEN;
     g_Screen.surface = SDL_SetVideoMode(width, height, 0, flags);
-    if (!g_Screen.surface) {
-        // Some drivers offer no 32-bit depth buffer; 24 bits serve the
-        // scene just as well, so ask once more before giving up.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        g_Screen.surface = SDL_SetVideoMode(width, height, 0, flags);
-        if (!g_Screen.surface) return false;
-    }
+    if (!g_Screen.surface) return false;
     if (reopen) SDL_ShowCursor(0);
 
     glViewport(0, 0, width, height);

@@ -29,6 +29,9 @@ const UploadForm* FormForDepth(int bits) {
     switch (bits) {
         case 8:
         case 24: return &kForm24;
+        // Decoders report 5-5-5 images as 15 bits; they are the same
+        // two-byte pixels as 5-6-5 ones and take the 16-bit form.
+        case 15:
         case 16: return &kForm16;
         case 32: return &kForm32;
         default: return nullptr;
@@ -212,7 +215,7 @@ bool Texture::Upload() {
 }
 
 bool Texture::CreateBlank(int width, int height, int bits) {
-    if (bits != 16 && bits != 24 && bits != 32) return false;
+    if (bits != 16 && bits != 24 && bits != 32) return false;  // 15 is not a form of its own
     const UploadForm* form = FormForDepth(bits);
     SDL_Surface* s = CreateInForm(*form, width, height);
     if (!s) return false;

@@ -193,21 +193,22 @@ bool Mesh3D::ComputeVertexNormals() {
             sumOrder.clear();
             const CellKey c = CellOf(positions[k]);
             for (int64_t dx = -1; dx <= 1; dx++)
-                for (int64_t dy = -1; dy <= 1; dy++)
-                    for (int64_t dz = -1; dz <= 1; dz++) {
-                        const CellKey n{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) + dz};
-                        auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(n, uint32_t(0)));
-                        for (; it != cells.end() && it->first == n; ++it) {
-                            const uint32_t j = it->second;
-                            if (!SamePosition(positions[j], positions[k])) continue;
-                            for (uint32_t i = first[j]; i < first[j + 1]; i++) {
-                                const uint32_t t = touching[i];
-                                if (seen[t] == k) continue;
-                                seen[t] = k;
-                                sumOrder.push_back(t);
-                            }
+                for (int64_t dy = -1; dy <= 1; dy++) {
+                    // The three cells along z are neighbours in the sorted order.
+                    const CellKey lo{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) - 1};
+                    const CellKey hi{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) + 1};
+                    auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(lo, uint32_t(0)));
+                    for (; it != cells.end() && it->first <= hi; ++it) {
+                        const uint32_t j = it->second;
+                        if (!SamePosition(positions[j], positions[k])) continue;
+                        for (uint32_t i = first[j]; i < first[j + 1]; i++) {
+                            const uint32_t t = touching[i];
+                            if (seen[t] == k) continue;
+                            seen[t] = k;
+                            sumOrder.push_back(t);
                         }
                     }
+                }
             // Summing in triangle order gives bit-for-bit the normals of the
             // plain definition.
             std::sort(sumOrder.begin(), sumOrder.end());

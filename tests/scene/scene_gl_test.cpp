@@ -302,6 +302,12 @@ TEST_F(SceneGL, FrameShowsWallsObjectsAndCarWhereTheGridHasThem) {
     g_Game.objets[0].cellX = 6, g_Game.objets[0].cellY = 10;
     g_Game.objets[0].posX = 6, g_Game.objets[0].posY = 10;
     g_Game.objetCount = 1;
+    g.at(3, 8) = ObjetFixed;  // drawn as the object in a hole, from the grid
+    g.at(16, 6) = Bomb;
+    g_Game.bombs[0].active = 1;
+    g_Game.bombs[0].cellX = 16, g_Game.bombs[0].cellY = 6;
+    g_Game.bombs[0].posX = 16, g_Game.bombs[0].posY = 6;
+    g_Game.bombCount = 1;
     g_Game.carX = 14, g_Game.carY = 4;
     g_Game.carPosX = 14, g_Game.carPosY = 4;
     SetGrid(g);
@@ -316,6 +322,10 @@ TEST_F(SceneGL, FrameShowsWallsObjectsAndCarWhereTheGridHasThem) {
     EXPECT_TRUE(Near(At(px, x, y), ObjetColour)) << At(px, x, y);
     Project(14, 0.45f, 4, x, y);
     EXPECT_TRUE(Near(At(px, x, y), CarColour)) << At(px, x, y);
+    Project(3, 0.2f, 8, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), ObjetColour)) << At(px, x, y);
+    Project(16, 0.4f, 6, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), BombColour)) << At(px, x, y);
     // Empty cells show neither.
     for (auto [cx, cy] : {std::pair{5, 5}, std::pair{12, 2}}) {
         Project((float)cx, 0, (float)cy, x, y);

@@ -182,7 +182,7 @@ bool WriteTestTheme(const std::string& root, const TestThemeOptions& o) {
     ok &= SolidPng(tx + "car.png", 4, CarColour);
     ok &= SolidPng(tx + "roue.png", 4, {20, 20, 20});
     ok &= SolidPng(tx + "objet.png", 4, ObjetColour);
-    ok &= SolidPng(tx + "bombe.png", 4, {250, 120, 0});
+    ok &= SolidPng(tx + "bombe.png", 4, BombColour);
     ok &= SolidPng(tx + "sol.png", 8, FloorColour);
     ok &= SolidPng(tx + "fond.png", 4, BackgroundColour);
     ok &= SolidPng(tx + "bordure.png", 4, {120, 120, 120});

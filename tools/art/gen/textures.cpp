@@ -67,7 +67,7 @@ Image Detail(const Params& p) {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const float fx = float(x) / n, fy = float(y) / n;
-            const float big = Fbm2Tiled(fx * 6, fy * 6, 6, 5, seed);
+            const float big = Fbm2Tiled(fx * 12, fy * 12, 12, 4, seed);
             const float fine = ValueNoise2Tiled(fx * 64, fy * 64, 64, seed + 3);
             const float a = maxAlpha * (SmoothStep(0.45f, 0.75f, big) * 0.8f + 0.2f * fine);
             const Rgb c = Mul(tint, 0.85f + 0.3f * fine);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace art {
 
@@ -48,23 +49,37 @@ bool WritePng(const Image& img, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-bool ReadPng(const std::string& path, Image& img) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+namespace {
+
+struct MemoryStream {
+    const uint8_t* data;
+    size_t size, at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* m = static_cast<MemoryStream*>(png_get_io_ptr(png));
+    if (n > m->size - m->at) png_error(png, "truncated");
+    std::memcpy(out, m->data + m->at, n);
+    m->at += n;
+}
+
+// Decodes from either a file or memory; only 8-bit RGB and RGBA are accepted.
+bool Decode(FILE* f, MemoryStream* mem, Image& img) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    if (f)
+        png_init_io(png, f);
+    else
+        png_set_read_fn(png, mem, ReadFromMemory);
     png_read_info(png, info);
     const int type = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     if (depth != 8 || (type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGBA)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         return false;
     }
     img = Image(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)),
@@ -72,8 +87,22 @@ bool ReadPng(const std::string& path, Image& img) {
     for (int y = 0; y < img.height; ++y) png_read_row(png, img.At(0, y), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return true;
+}
+
+}  // namespace
+
+bool ReadPng(const std::string& path, Image& img) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool ok = Decode(f, nullptr, img);
+    std::fclose(f);
+    return ok;
+}
+
+bool ReadPngMemory(const uint8_t* data, size_t size, Image& img) {
+    MemoryStream m{data, size, 0};
+    return Decode(nullptr, &m, img);
 }
 
 }  // namespace art

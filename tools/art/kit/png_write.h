@@ -23,5 +23,6 @@ struct Image {
 bool WritePng(const Image& img, const std::string& path);
 // For the tests and the viewer: reads any 8-bit RGB or RGBA PNG.
 bool ReadPng(const std::string& path, Image& img);
+bool ReadPngMemory(const uint8_t* data, size_t size, Image& img);
 
 }  // namespace art

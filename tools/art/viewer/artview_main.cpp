@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "core/state/app_state.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
@@ -120,6 +122,14 @@ int ViewLevel(int argc, char** argv) {
     if (!SetUpLevelFrom(g_Game, g_LevelSet.grids[level], false)) return 1;
     BuildBoardScene();
     BakeShadows();
+    if (const char* dump = std::getenv("ARTVIEW_DETAIL")) {
+        // The detail texture with the baked shadows, as uploaded.
+        const SDL_Surface* s = g_Theme.detail.surface;
+        art::Image img(s->w, s->h, 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(img.At(0, y), static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+        art::WritePng(img, dump);
+    }
     // A little morph and a facing that shows the car's side.
     g_Game.MorphClock = 20;
     ResetCameraPresets(true);
