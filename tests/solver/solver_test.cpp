@@ -337,6 +337,26 @@ TEST(DeadCells, NeverMarkACellFromWhichAHoleIsReachable) {
     EXPECT_GT(strongerThanGame, 0);
 }
 
+// The tables follow the car round the object: here the object could be
+// pushed east twice and then north into the hole, but after the second push
+// the car stands west of it and the only cell south of it is a pocket it
+// cannot reach without crossing the object. The object is dead from the
+// start, though the game's own test does not see it.
+TEST(DeadCells, TheCarMustBeAbleToGetRoundTheObject) {
+    std::vector<std::string> rows = {"########", "#####.##", "#@ $  ##", "##### ##", "########"};
+    Board start;
+    SetUpChoice choice;
+    ASSERT_TRUE(SetUpBoard(Grid(rows), choice, start));
+    LevelModel model;
+    BuildLevelModel(start, model);
+    EXPECT_TRUE(model.deadCell[2 * GridWidth + 3]);
+    EXPECT_FALSE(IsDeadPosition(start.grid, 3, 2));
+    EXPECT_EQ(ReferenceMoves(Grid(rows), Hard), -1);
+    SearchResult r = SolveGrid(Grid(rows), Hard);
+    EXPECT_EQ(r.outcome, SearchOutcome::NoSolution);
+    EXPECT_EQ(r.expanded, 0u);   // refused from its bound, nothing searched
+}
+
 // A wall a bomb can still blow away is open for the tables: the object
 // behind the wall below is only reachable through it.
 TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {

@@ -138,34 +138,47 @@ struct NodeStore {
     }
 };
 
-// Open list: one LIFO stack per f value, so that among equal f the deepest
-// state is taken first.
+// Open list: stacks by f, and within one f by the bound h, so that among
+// equal f the state closest to a win (smallest h, i.e. deepest) is taken
+// first, the newest of those first.
 struct OpenList {
-    std::vector<std::vector<uint32_t>> buckets;
+    struct Layer {
+        std::vector<std::vector<uint32_t>> byH;
+        size_t lowestH = 0;
+        size_t count = 0;
+    };
+    std::vector<Layer> layers;
     size_t lowest = 0;
     size_t count = 0;
-    void Push(size_t f, uint32_t node) {
-        if (f >= buckets.size()) buckets.resize(f + 1);
-        buckets[f].push_back(node);
+    void Push(size_t f, size_t h, uint32_t node) {
+        if (f >= layers.size()) layers.resize(f + 1);
+        Layer& l = layers[f];
+        if (h >= l.byH.size()) l.byH.resize(h + 1);
+        l.byH[h].push_back(node);
+        if (l.count == 0 || h < l.lowestH) l.lowestH = h;
+        ++l.count;
         if (f < lowest) lowest = f;
         ++count;
     }
     bool Pop(uint32_t& node, size_t& f) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) ++lowest;
-        if (lowest >= buckets.size()) return false;
-        node = buckets[lowest].back();
-        buckets[lowest].pop_back();
+        if (LowestF() >= layers.size()) return false;
+        Layer& l = layers[lowest];
+        while (l.byH[l.lowestH].empty()) ++l.lowestH;
+        node = l.byH[l.lowestH].back();
+        l.byH[l.lowestH].pop_back();
+        --l.count;
         --count;
         f = lowest;
         return true;
     }
     size_t LowestF() {
-        while (lowest < buckets.size() && buckets[lowest].empty()) ++lowest;
+        while (lowest < layers.size() && layers[lowest].count == 0) ++lowest;
         return lowest;
     }
     size_t Bytes() const {
         size_t b = 0;
-        for (auto& v : buckets) b += v.capacity() * 4;
+        for (auto& l : layers)
+            for (auto& v : l.byH) b += v.capacity() * 4;
         return b;
     }
 };
@@ -219,7 +232,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     if (CountEmptyHoles(start) == 0) {
         incumbent = 0;
     } else if (startPush < NoBound) {
-        open.Push(fOf(0, result.startBound), 0);
+        open.Push(fOf(0, result.startBound), size_t(result.startBound), 0);
     }
 
     bool cut = false;
@@ -340,7 +353,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             // more than one per move; A* stays exact with it.
             if (exact && g2 + h >= (incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper))
                 continue;
-            open.Push(fOf(g2, h), m);
+            open.Push(fOf(g2, h), size_t(h), m);
         }
         if (cut) break;
         if (nodes.size() >= 0xFFFFFFF0u) { cut = true; break; }
