@@ -263,9 +263,14 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 break;
             }
             if (opt.progress && t >= nextReport) {
-                std::fprintf(stderr, "\r%s%.0f s  expanded %llu  stored %llu  open %zu  f %zu  %.0f states/s  %.0f MB   ",
+                // f is the bound being proven: no solution shorter than f
+                // is left; "best" is the shortest one known.
+                int best = incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper;
+                char bestText[32] = "";
+                if (best < (1 << 30)) std::snprintf(bestText, sizeof bestText, "  best %d", best);
+                std::fprintf(stderr, "\r%s%.0f s  expanded %llu  stored %llu  open %zu  f %zu%s  %.0f states/s  %.0f MB   ",
                              opt.label, t, (unsigned long long)result.expanded,
-                             (unsigned long long)nodes.size(), open.count, f, result.expanded / t,
+                             (unsigned long long)nodes.size(), open.count, f, bestText, result.expanded / t,
                              bytes / 1048576.0);
                 std::fflush(stderr);
                 nextReport = t + 1.0;
