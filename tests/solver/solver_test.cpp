@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Small random rooms: the solver's count must equal the plain search's.
 TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     std::mt19937 rng(7);
-    int solved = 0, unsolvable = 0;
+    int solved = 0, unsolvable = 0, searchedDry = 0;
     for (int round = 0; round < 40; ++round) {
         const int w = 7, h = 6;
         std::vector<std::string> rows(h, std::string(w, ' '));
@@ -228,6 +228,7 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
         if (expect < 0) {
             EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << board;
             ++unsolvable;
+            searchedDry += r.expanded > 0;
         } else {
             ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
             EXPECT_EQ(r.moves, expect) << board;
@@ -235,9 +236,12 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
             ++solved;
         }
     }
-    // The rooms must exercise both answers, or the comparison says little.
+    // The rooms must exercise both answers, or the comparison says little,
+    // and some hopeless room must have been searched to its end rather
+    // than refused by the bound at once.
     EXPECT_GT(solved, 5);
     EXPECT_GT(unsolvable, 0);
+    EXPECT_GT(searchedDry, 0);
 }
 
 // Hard mirrors the board at random; the demo carries the flags, and the
