@@ -65,6 +65,7 @@ struct NodeStore {
 
     size_t size() const { return count; }
     const uint64_t* key(uint32_t i) const { return keys.At(i); }
+    void Prefetch(uint64_t h) const { __builtin_prefetch(&table[h & mask]); }
 
     static uint64_t Slot(uint64_t h, uint32_t i) { return (h & 0xFFFFFFFF00000000ull) | (uint64_t(i) + 1); }
 
@@ -208,13 +209,30 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     OpenList open;
     std::vector<uint64_t> key(W), parentKey(W);
     std::vector<int> parentObjects;
-    TourTails parentTour, childTour;
+    TourTails parentTour;
+    struct Child {
+        Board board;
+        StepKind kind = StepKind::Refused;
+        int action = 0;
+        uint64_t hash = 0;
+    };
+    Child children[ActionCount];
+    std::vector<uint64_t> childKeys(size_t(ActionCount) * W);
     struct TourCacheEntry {
         bool valid = false;
         uint64_t gridHash = 0;
         TourTails tails;
     };
-    std::vector<TourCacheEntry> tourCache(1 << 14);
+    std::vector<TourCacheEntry> tourCache(1 << 17);
+    auto TourFor = [&](uint64_t gridHash, const Board& board) -> const TourTails& {
+        TourCacheEntry& e = tourCache[(gridHash >> 7) & (tourCache.size() - 1)];
+        if (!e.valid || e.gridHash != gridHash) {
+            ComputeTourTails(model, board, e.tails);
+            e.valid = true;
+            e.gridHash = gridHash;
+        }
+        return e.tails;
+    };
 
     int startPush = PushBound(model, start);
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
@@ -239,7 +257,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     double nextReport = 1.0;
     bool reported = false;
     size_t peakBytes = 0;
-    Board cur, next;
+    Board cur;
     for (;;) {
         if (incumbent != NoNode) {
             // A weighted search takes its first solution; an exact one stops
@@ -285,44 +303,46 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         const int g = nodes.g[n];
         const int parentPush = nodes.pushBound[n];
         const int parentCar = cur.carY * GridWidth + cur.carX;
-        {
-            // The tour part depends on the grid only, shared by every car
-            // cell of one arrangement: a small cache by the hash without
-            // the car.
-            const uint64_t gridHash = parentHash ^ model.zCar[parentCar];
-            TourCacheEntry& e = tourCache[gridHash & (tourCache.size() - 1)];
-            if (e.valid && e.gridHash == gridHash) {
-                parentTour = e.tails;
-            } else {
-                ComputeTourTails(model, cur, parentTour);
-                e.valid = true;
-                e.gridHash = gridHash;
-                e.tails = parentTour;
-            }
-        }
+        // The tour part depends on the grid only, shared by every car cell
+        // of one arrangement: kept in a small cache by the hash without
+        // the car.
+        parentTour = TourFor(parentHash ^ model.zCar[parentCar], cur);
         parentObjects.clear();
         for (int c : model.openCells)
             if (cur.grid.cells[c] == Objet || cur.grid.cells[c] == ObjetOn) parentObjects.push_back(c);
+        // First every move of this state, so that the hash table slots of
+        // all of them are being fetched while the others are worked out.
+        int childCount = 0;
         for (int a = 0; a < ActionCount; ++a) {
             if (a == ActionBomb && !cur.carriedBomb) continue;
-            StepKind kind = rules.Apply(cur, a, next);
-            if (kind == StepKind::Refused || kind == StepKind::DeadPush) continue;
+            Child& c = children[childCount];
+            c.kind = rules.Apply(cur, a, c.board);
+            if (c.kind == StepKind::Refused || c.kind == StepKind::DeadPush) continue;
             ++result.generated;
-            const bool walked = kind == StepKind::Walked;
+            c.action = a;
+            uint64_t* k = &childKeys[size_t(childCount) * W];
+            if (c.kind == StepKind::Walked) {
+                // Only the car moved: patch the parent's key and hash.
+                const int car = c.board.carY * GridWidth + c.board.carX;
+                std::copy(parentKey.begin(), parentKey.end(), k);
+                SetPackedCar(model, k, car);
+                c.hash = parentHash ^ model.zCar[parentCar] ^ model.zCar[car];
+            } else {
+                c.hash = EncodeBoard(model, c.board, k);
+            }
+            nodes.Prefetch(c.hash);
+            ++childCount;
+        }
+        for (int ci = 0; ci < childCount; ++ci) {
+            const Child& c = children[ci];
+            const Board& next = c.board;
+            const int a = c.action;
+            const bool walked = c.kind == StepKind::Walked;
             const int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
-
-            uint64_t hash;
-            if (walked) {
-                // Only the car moved: patch the parent's key and hash.
-                const int car = next.carY * GridWidth + next.carX;
-                std::copy(parentKey.begin(), parentKey.end(), key.begin());
-                SetPackedCar(model, key.data(), car);
-                hash = parentHash ^ model.zCar[parentCar] ^ model.zCar[car];
-            } else {
-                hash = EncodeBoard(model, next, key.data());
-            }
-            auto [m, added] = nodes.FindOrAdd(key.data(), hash);
+            const uint64_t hash = c.hash;
+            const uint64_t* childKey = &childKeys[size_t(ci) * W];
+            auto [m, added] = nodes.FindOrAdd(childKey, hash);
             if (m == NoRoom) {
                 // Out of room: the search cannot go on exactly.
                 cut = true;
@@ -350,8 +370,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
                                    : WalkBound(model, next, push));
             if (push > 0) {
-                if (!walked) ComputeTourTails(model, next, childTour);
-                h = std::max(h, TourBoundFrom(model, walked ? parentTour : childTour, next.carX, next.carY));
+                const TourTails& tour =
+                    walked ? parentTour : TourFor(hash ^ model.zCar[next.carY * GridWidth + next.carX], next);
+                h = std::max(h, TourBoundFrom(model, tour, next.carX, next.carY));
             }
             // Reopening (a shorter way to a state already taken) is needed
             // because the tour bound, though a lower bound, can drop by
