@@ -286,23 +286,43 @@ void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
     }
 }
 
+namespace {
+
+// Calls f(i) for every bit i in [0, count) of the packed range starting at
+// bit `base` that equals `value`.
+template <typename F>
+void ForEachBit(const uint64_t* key, int base, int count, bool value, F f) {
+    for (int i = 0; i < count;) {
+        int bit = base + i;
+        int inWord = bit & 63;
+        int take = std::min(64 - inWord, count - i);
+        uint64_t w = key[bit >> 6] >> inWord;
+        if (!value) w = ~w;
+        if (take < 64) w &= (uint64_t(1) << take) - 1;
+        while (w) {
+            int j = __builtin_ctzll(w);
+            f(i + j);
+            w &= w - 1;
+        }
+        i += take;
+    }
+}
+
+}  // namespace
+
 void DecodeBoard(const LevelModel& m, const uint64_t* key, Board& b) {
     b.grid = m.base;
-    for (size_t i = 0; i < m.openCells.size(); ++i) {
+    // Blown walls first, then bombs, then objects, which may stand on
+    // either.
+    ForEachBit(key, m.wallBase, int(m.wallCells.size()), false,
+               [&](int i) { b.grid.cells[m.wallCells[i]] = Floor; });
+    ForEachBit(key, m.bombBase, int(m.bombCells.size()), true,
+               [&](int i) { b.grid.cells[m.bombCells[i]] = Bomb; });
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) {
         int c = m.openCells[i];
-        CellCode& cell = b.grid.cells[c];
-        if (GetBit(key, m.objectBase + int(i))) {
-            int h = m.holeIndex[c];
-            if (h >= 0)
-                cell = GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
-            else
-                cell = Objet;
-        } else if (m.bombIndex[c] >= 0 && GetBit(key, m.bombBase + m.bombIndex[c])) {
-            cell = Bomb;
-        } else if (m.wallIndex[c] >= 0 && !GetBit(key, m.wallBase + m.wallIndex[c])) {
-            cell = Floor;   // blown away
-        }
-    }
+        int h = m.holeIndex[c];
+        b.grid.cells[c] = h < 0 ? Objet : GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
+    });
     b.carriedBomb = GetBit(key, m.carriedBit) ? Bomb : 0;
     int car = 0;
     for (int k = 0; k < 9; ++k)
