@@ -229,7 +229,15 @@ int RunAll(Options& o) {
                 o.search.label = label;
                 std::string demoPath = (std::filesystem::path(o.demoDir) / name).string();
                 Outcome out;
-                if (!SolveOne(in, o, demoPath, out)) return 1;
+                if (!SolveOne(in, o, demoPath, out)) {
+                    // The game refuses the level: say so in the table, go on.
+                    ++failures;
+                    char line[256];
+                    std::snprintf(line, sizeof line, "| %d-%d | %s | %s | refused by the game | no | - | - | - | - |\n",
+                                  in.area + 1, in.level + 1, in.code.c_str(), DifficultyNames[d]);
+                    table << line;
+                    continue;
+                }
                 const SearchResult& r = out.result;
                 total[d] += r.seconds;
                 states[d] += r.expanded;

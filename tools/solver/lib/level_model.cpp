@@ -25,36 +25,93 @@ bool IsObjectCode(CellCode c) { return c == Objet || c == ObjetOn; }
 
 // Push distances, backwards from every hole: an object reaches x from
 // x - D when the car can stand on x - 2D.
+// Push distances, backwards from every hole, over (object cell, car side)
+// with no other object on the board: after a push the car stands where the
+// object was, and before the next push it may walk round the object to any
+// side it can reach without crossing the object's cell.
 template <typename Open>
 void ComputeTables(const LevelModel& m, Open isOpen, PushTables& t) {
-    auto open = [&](int x, int y) {
+    auto openAt = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < GridWidth && y < GridHeight && isOpen(y * GridWidth + x);
     };
-    t.pushDist.assign(m.holes.size(), {});
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        auto& dist = t.pushDist[h];
-        dist.fill(FarAway);
-        std::deque<int> queue;
-        dist[m.holes[h]] = 0;
-        queue.push_back(m.holes[h]);
-        while (!queue.empty()) {
-            int c = queue.front();
-            queue.pop_front();
-            int x = c % GridWidth, y = c / GridWidth;
-            for (int d = 0; d < 4; ++d) {
-                int px = x - StepX[d], py = y - StepY[d];          // object before
-                int cx = x - 2 * StepX[d], cy = y - 2 * StepY[d];  // car before
-                if (!open(px, py) || !open(cx, cy)) continue;
-                int p = py * GridWidth + px;
-                if (dist[p] != FarAway) continue;
-                dist[p] = uint16_t(dist[c] + 1);
-                queue.push_back(p);
+    // side[c][s]: which part of the board the cell on side s of c belongs
+    // to once c is taken by an object (-1: that cell is not open).
+    std::vector<std::array<int, 4>> side(GridCells);
+    std::vector<int> mark(GridCells, -1);
+    std::vector<int> stack;
+    int label = -1;
+    for (int c = 0; c < GridCells; ++c) {
+        side[c] = {-1, -1, -1, -1};
+        if (!isOpen(c)) continue;
+        const int firstLabel = label + 1;   // the labels given for this c
+        int x = c % GridWidth, y = c / GridWidth;
+        for (int s = 0; s < 4; ++s) {
+            int nx = x + StepX[s], ny = y + StepY[s];
+            if (!openAt(nx, ny)) continue;
+            int n = ny * GridWidth + nx;
+            if (mark[n] >= firstLabel) {   // reached from an earlier side of c
+                side[c][s] = mark[n];
+                continue;
             }
+            mark[n] = ++label;
+            stack.assign(1, n);
+            while (!stack.empty()) {
+                int v = stack.back();
+                stack.pop_back();
+                int vx = v % GridWidth, vy = v / GridWidth;
+                for (int d = 0; d < 4; ++d) {
+                    int wx = vx + StepX[d], wy = vy + StepY[d];
+                    if (!openAt(wx, wy)) continue;
+                    int w = wy * GridWidth + wx;
+                    if (w == c || mark[w] == label) continue;
+                    mark[w] = label;
+                    stack.push_back(w);
+                }
+            }
+            side[c][s] = label;
+        }
+    }
+
+    t.pushDist.assign(m.holes.size(), {});
+    std::vector<uint16_t> dist(size_t(GridCells) * 4);
+    std::deque<int> queue;   // entries: cell * 4 + side
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        std::fill(dist.begin(), dist.end(), FarAway);
+        queue.clear();
+        for (int s = 0; s < 4; ++s) {
+            dist[size_t(m.holes[h]) * 4 + s] = 0;
+            queue.push_back(m.holes[h] * 4 + s);
+        }
+        while (!queue.empty()) {
+            int e = queue.front();
+            queue.pop_front();
+            int to = e / 4, s = e % 4;   // object at `to`, car on side s of it
+            // It came from the cell on side s, pushed away from the car,
+            // which stood one further on side s.
+            int fx = to % GridWidth + StepX[s], fy = to / GridWidth + StepY[s];
+            int cx = fx + StepX[s], cy = fy + StepY[s];
+            if (!openAt(fx, fy) || !openAt(cx, cy)) continue;
+            int from = fy * GridWidth + fx;
+            // Before that push the car could have been on any side of
+            // `from` that joins the pushing side without crossing `from`.
+            for (int s2 = 0; s2 < 4; ++s2) {
+                if (side[from][s2] < 0 || side[from][s2] != side[from][s]) continue;
+                uint16_t& d = dist[size_t(from) * 4 + s2];
+                if (d != FarAway) continue;
+                d = uint16_t(dist[size_t(e)] + 1);
+                queue.push_back(from * 4 + s2);
+            }
+        }
+        auto& table = t.pushDist[h];
+        for (int c = 0; c < GridCells; ++c) {
+            uint16_t best = FarAway;
+            for (int s = 0; s < 4; ++s) best = std::min(best, dist[size_t(c) * 4 + s]);
+            table[c] = best;
         }
     }
     for (int c = 0; c < GridCells; ++c) {
         bool reach = false;
-        for (auto& dist : t.pushDist) reach = reach || dist[c] != FarAway;
+        for (auto& d : t.pushDist) reach = reach || d[c] != FarAway;
         t.deadCell[c] = isOpen(c) && !reach;
     }
 }
@@ -229,23 +286,43 @@ void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
     }
 }
 
+namespace {
+
+// Calls f(i) for every bit i in [0, count) of the packed range starting at
+// bit `base` that equals `value`.
+template <typename F>
+void ForEachBit(const uint64_t* key, int base, int count, bool value, F f) {
+    for (int i = 0; i < count;) {
+        int bit = base + i;
+        int inWord = bit & 63;
+        int take = std::min(64 - inWord, count - i);
+        uint64_t w = key[bit >> 6] >> inWord;
+        if (!value) w = ~w;
+        if (take < 64) w &= (uint64_t(1) << take) - 1;
+        while (w) {
+            int j = __builtin_ctzll(w);
+            f(i + j);
+            w &= w - 1;
+        }
+        i += take;
+    }
+}
+
+}  // namespace
+
 void DecodeBoard(const LevelModel& m, const uint64_t* key, Board& b) {
     b.grid = m.base;
-    for (size_t i = 0; i < m.openCells.size(); ++i) {
+    // Blown walls first, then bombs, then objects, which may stand on
+    // either.
+    ForEachBit(key, m.wallBase, int(m.wallCells.size()), false,
+               [&](int i) { b.grid.cells[m.wallCells[i]] = Floor; });
+    ForEachBit(key, m.bombBase, int(m.bombCells.size()), true,
+               [&](int i) { b.grid.cells[m.bombCells[i]] = Bomb; });
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) {
         int c = m.openCells[i];
-        CellCode& cell = b.grid.cells[c];
-        if (GetBit(key, m.objectBase + int(i))) {
-            int h = m.holeIndex[c];
-            if (h >= 0)
-                cell = GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
-            else
-                cell = Objet;
-        } else if (m.bombIndex[c] >= 0 && GetBit(key, m.bombBase + m.bombIndex[c])) {
-            cell = Bomb;
-        } else if (m.wallIndex[c] >= 0 && !GetBit(key, m.wallBase + m.wallIndex[c])) {
-            cell = Floor;   // blown away
-        }
-    }
+        int h = m.holeIndex[c];
+        b.grid.cells[c] = h < 0 ? Objet : GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
+    });
     b.carriedBomb = GetBit(key, m.carriedBit) ? Bomb : 0;
     int car = 0;
     for (int k = 0; k < 9; ++k)

@@ -65,6 +65,7 @@ struct NodeStore {
 
     size_t size() const { return count; }
     const uint64_t* key(uint32_t i) const { return keys.At(i); }
+    void Prefetch(uint64_t h) const { __builtin_prefetch(&table[h & mask]); }
 
     static uint64_t Slot(uint64_t h, uint32_t i) { return (h & 0xFFFFFFFF00000000ull) | (uint64_t(i) + 1); }
 
@@ -138,41 +139,58 @@ struct NodeStore {
     }
 };
 
-// Open list: one LIFO stack per f value, so that among equal f the deepest
-// state is taken first.
+// Open list: stacks by f, and within one f by the bound h, so that among
+// equal f the state closest to a win (smallest h, i.e. deepest) is taken
+// first, the newest of those first.
 struct OpenList {
-    std::vector<std::vector<uint32_t>> buckets;
+    struct Layer {
+        std::vector<std::vector<uint32_t>> byH;
+        size_t lowestH = 0;
+        size_t count = 0;
+    };
+    std::vector<Layer> layers;
     size_t lowest = 0;
     size_t count = 0;
-    void Push(size_t f, uint32_t node) {
-        if (f >= buckets.size()) buckets.resize(f + 1);
-        buckets[f].push_back(node);
+    void Push(size_t f, size_t h, uint32_t node) {
+        if (f >= layers.size()) layers.resize(f + 1);
+        Layer& l = layers[f];
+        if (h >= l.byH.size()) l.byH.resize(h + 1);
+        l.byH[h].push_back(node);
+        if (l.count == 0 || h < l.lowestH) l.lowestH = h;
+        ++l.count;
         if (f < lowest) lowest = f;
         ++count;
     }
     bool Pop(uint32_t& node, size_t& f) {
-        while (lowest < buckets.size() && buckets[lowest].empty()) ++lowest;
-        if (lowest >= buckets.size()) return false;
-        node = buckets[lowest].back();
-        buckets[lowest].pop_back();
+        if (LowestF() >= layers.size()) return false;
+        Layer& l = layers[lowest];
+        while (l.byH[l.lowestH].empty()) ++l.lowestH;
+        node = l.byH[l.lowestH].back();
+        l.byH[l.lowestH].pop_back();
+        --l.count;
         --count;
         f = lowest;
         return true;
     }
     size_t LowestF() {
-        while (lowest < buckets.size() && buckets[lowest].empty()) ++lowest;
+        while (lowest < layers.size() && layers[lowest].count == 0) ++lowest;
         return lowest;
     }
     size_t Bytes() const {
         size_t b = 0;
-        for (auto& v : buckets) b += v.capacity() * 4;
+        for (auto& l : layers)
+            for (auto& v : l.byH) b += v.capacity() * 4;
         return b;
     }
 };
 
 }  // namespace
 
-SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+namespace {
+
+// One search. `upper`: the moves of a solution already known; only shorter
+// ones are looked for (NoSolution then means none is shorter).
+SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptions& opt, int upper) {
     SearchResult result;
     auto t0 = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
@@ -191,13 +209,30 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
     OpenList open;
     std::vector<uint64_t> key(W), parentKey(W);
     std::vector<int> parentObjects;
-    TourTails parentTour, childTour;
+    TourTails parentTour;
+    struct Child {
+        Board board;
+        StepKind kind = StepKind::Refused;
+        int action = 0;
+        uint64_t hash = 0;
+    };
+    Child children[ActionCount];
+    std::vector<uint64_t> childKeys(size_t(ActionCount) * W);
     struct TourCacheEntry {
         bool valid = false;
         uint64_t gridHash = 0;
         TourTails tails;
     };
-    std::vector<TourCacheEntry> tourCache(1 << 14);
+    std::vector<TourCacheEntry> tourCache(1 << 17);
+    auto TourFor = [&](uint64_t gridHash, const Board& board) -> const TourTails& {
+        TourCacheEntry& e = tourCache[(gridHash >> 7) & (tourCache.size() - 1)];
+        if (!e.valid || e.gridHash != gridHash) {
+            ComputeTourTails(model, board, e.tails);
+            e.valid = true;
+            e.gridHash = gridHash;
+        }
+        return e.tails;
+    };
 
     int startPush = PushBound(model, start);
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
@@ -215,14 +250,14 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
     if (CountEmptyHoles(start) == 0) {
         incumbent = 0;
     } else if (startPush < NoBound) {
-        open.Push(fOf(0, result.startBound), 0);
+        open.Push(fOf(0, result.startBound), size_t(result.startBound), 0);
     }
 
     bool cut = false;
     double nextReport = 1.0;
     bool reported = false;
     size_t peakBytes = 0;
-    Board cur, next;
+    Board cur;
     for (;;) {
         if (incumbent != NoNode) {
             // A weighted search takes its first solution; an exact one stops
@@ -236,7 +271,7 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         nodes.action[n] |= 0x80;
         ++result.expanded;
 
-        if ((result.expanded & 4095) == 0) {
+        if ((result.expanded & 255) == 0) {
             double t = elapsed();
             size_t bytes = nodes.Bytes() + open.Bytes();
             peakBytes = std::max(peakBytes, bytes);
@@ -246,9 +281,14 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
                 break;
             }
             if (opt.progress && t >= nextReport) {
-                std::fprintf(stderr, "\r%s%.0f s  expanded %llu  stored %llu  open %zu  f %zu  %.0f states/s  %.0f MB   ",
+                // f is the bound being proven: no solution shorter than f
+                // is left; "best" is the shortest one known.
+                int best = incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper;
+                char bestText[32] = "";
+                if (best < (1 << 30)) std::snprintf(bestText, sizeof bestText, "  best %d", best);
+                std::fprintf(stderr, "\r%s%.0f s  expanded %llu  stored %llu  open %zu  f %zu%s  %.0f states/s  %.0f MB   ",
                              opt.label, t, (unsigned long long)result.expanded,
-                             (unsigned long long)nodes.size(), open.count, f, result.expanded / t,
+                             (unsigned long long)nodes.size(), open.count, f, bestText, result.expanded / t,
                              bytes / 1048576.0);
                 std::fflush(stderr);
                 nextReport = t + 1.0;
@@ -263,44 +303,46 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         const int g = nodes.g[n];
         const int parentPush = nodes.pushBound[n];
         const int parentCar = cur.carY * GridWidth + cur.carX;
-        {
-            // The tour part depends on the grid only, shared by every car
-            // cell of one arrangement: a small cache by the hash without
-            // the car.
-            const uint64_t gridHash = parentHash ^ model.zCar[parentCar];
-            TourCacheEntry& e = tourCache[gridHash & (tourCache.size() - 1)];
-            if (e.valid && e.gridHash == gridHash) {
-                parentTour = e.tails;
-            } else {
-                ComputeTourTails(model, cur, parentTour);
-                e.valid = true;
-                e.gridHash = gridHash;
-                e.tails = parentTour;
-            }
-        }
+        // The tour part depends on the grid only, shared by every car cell
+        // of one arrangement: kept in a small cache by the hash without
+        // the car.
+        parentTour = TourFor(parentHash ^ model.zCar[parentCar], cur);
         parentObjects.clear();
         for (int c : model.openCells)
             if (cur.grid.cells[c] == Objet || cur.grid.cells[c] == ObjetOn) parentObjects.push_back(c);
+        // First every move of this state, so that the hash table slots of
+        // all of them are being fetched while the others are worked out.
+        int childCount = 0;
         for (int a = 0; a < ActionCount; ++a) {
             if (a == ActionBomb && !cur.carriedBomb) continue;
-            StepKind kind = rules.Apply(cur, a, next);
-            if (kind == StepKind::Refused || kind == StepKind::DeadPush) continue;
+            Child& c = children[childCount];
+            c.kind = rules.Apply(cur, a, c.board);
+            if (c.kind == StepKind::Refused || c.kind == StepKind::DeadPush) continue;
             ++result.generated;
-            const bool walked = kind == StepKind::Walked;
+            c.action = a;
+            uint64_t* k = &childKeys[size_t(childCount) * W];
+            if (c.kind == StepKind::Walked) {
+                // Only the car moved: patch the parent's key and hash.
+                const int car = c.board.carY * GridWidth + c.board.carX;
+                std::copy(parentKey.begin(), parentKey.end(), k);
+                SetPackedCar(model, k, car);
+                c.hash = parentHash ^ model.zCar[parentCar] ^ model.zCar[car];
+            } else {
+                c.hash = EncodeBoard(model, c.board, k);
+            }
+            nodes.Prefetch(c.hash);
+            ++childCount;
+        }
+        for (int ci = 0; ci < childCount; ++ci) {
+            const Child& c = children[ci];
+            const Board& next = c.board;
+            const int a = c.action;
+            const bool walked = c.kind == StepKind::Walked;
             const int g2 = g + (a == ActionBomb ? 0 : 1);
             if (g2 > 0xFFFE) continue;
-
-            uint64_t hash;
-            if (walked) {
-                // Only the car moved: patch the parent's key and hash.
-                const int car = next.carY * GridWidth + next.carX;
-                std::copy(parentKey.begin(), parentKey.end(), key.begin());
-                SetPackedCar(model, key.data(), car);
-                hash = parentHash ^ model.zCar[parentCar] ^ model.zCar[car];
-            } else {
-                hash = EncodeBoard(model, next, key.data());
-            }
-            auto [m, added] = nodes.FindOrAdd(key.data(), hash);
+            const uint64_t hash = c.hash;
+            const uint64_t* childKey = &childKeys[size_t(ci) * W];
+            auto [m, added] = nodes.FindOrAdd(childKey, hash);
             if (m == NoRoom) {
                 // Out of room: the search cannot go on exactly.
                 cut = true;
@@ -328,14 +370,16 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
             int h = push + (walked ? WalkBoundFrom(model, parentObjects, next.carX, next.carY, push)
                                    : WalkBound(model, next, push));
             if (push > 0) {
-                if (!walked) ComputeTourTails(model, next, childTour);
-                h = std::max(h, TourBoundFrom(model, walked ? parentTour : childTour, next.carX, next.carY));
+                const TourTails& tour =
+                    walked ? parentTour : TourFor(hash ^ model.zCar[next.carY * GridWidth + next.carX], next);
+                h = std::max(h, TourBoundFrom(model, tour, next.carX, next.carY));
             }
             // Reopening (a shorter way to a state already taken) is needed
             // because the tour bound, though a lower bound, can drop by
             // more than one per move; A* stays exact with it.
-            if (incumbent != NoNode && exact && g2 + h >= nodes.g[incumbent]) continue;
-            open.Push(fOf(g2, h), m);
+            if (exact && g2 + h >= (incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper))
+                continue;
+            open.Push(fOf(g2, h), size_t(h), m);
         }
         if (cut) break;
         if (nodes.size() >= 0xFFFFFFF0u) { cut = true; break; }
@@ -362,6 +406,43 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
         result.outcome = cut ? SearchOutcome::OutOfBudget : SearchOutcome::NoSolution;
     }
     return result;
+}
+
+}  // namespace
+
+SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+    const int NoUpper = 1 << 30;
+    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return SolveOnce(start, rules, opt, NoUpper);
+
+    // A quick weighted search first, on a small part of the budget: its
+    // solution is the best so far should the exact search run out, and it
+    // lets the exact search drop every state that cannot beat it.
+    SearchOptions quick = opt;
+    quick.weight = 3;
+    quick.progress = false;
+    quick.timeLimitSeconds = opt.timeLimitSeconds > 0 ? opt.timeLimitSeconds * 0.1 : 10;
+    quick.memoryLimitMB = opt.memoryLimitMB > 0 ? opt.memoryLimitMB * 0.25 : 1000;
+    SearchResult seed = SolveOnce(start, rules, quick, NoUpper);
+    // Having gone through every state it could reach, the quick search has
+    // proven that there is no solution at all.
+    if (seed.outcome == SearchOutcome::NoSolution) return seed;
+
+    SearchOptions rest = opt;
+    if (opt.timeLimitSeconds > 0) rest.timeLimitSeconds = std::max(0.001, opt.timeLimitSeconds - seed.seconds);
+    const bool haveSeed = seed.outcome == SearchOutcome::Solved;
+    SearchResult exact = SolveOnce(start, rules, rest, haveSeed ? seed.moves : NoUpper);
+    exact.expanded += seed.expanded;
+    exact.generated += seed.generated;
+    exact.seconds += seed.seconds;
+    exact.peakMB = std::max(exact.peakMB, seed.peakMB);
+    if (exact.outcome == SearchOutcome::Solved || !haveSeed) return exact;
+    // Nothing shorter than the quick solution: it is the answer, proven
+    // optimal when the exact search went through to its end.
+    exact.provenOptimal = exact.outcome == SearchOutcome::NoSolution;
+    exact.outcome = SearchOutcome::Solved;
+    exact.codes = seed.codes;
+    exact.moves = seed.moves;
+    return exact;
 }
 
 }  // namespace solver
