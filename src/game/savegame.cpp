@@ -79,10 +79,19 @@ bool LoadAreaOrReport(int area) {
     return false;
 }
 
-// ObjetOn and ObjetFixed both stand for an object in its hole: the won level
-// fixes every ObjetOn at once, which a playback (where a win is not handled)
-// never does.
-CellCode SettledCode(CellCode c) { return c == ObjetOn ? CellCode(ObjetFixed) : c; }
+// The replay's end as the live game shows it. A playback never handles a won
+// level, so a replay that filled every hole keeps its objects in their holes
+// unfixed where the live game's won-level handling fixed them all; short of
+// that, a fixed object and one that can still be pushed out of its hole are
+// different boards, and the grids must agree cell for cell.
+bool SameEndGrid(const ReplayResult& r, const LevelGrid& live) {
+    for (int i = 0; i < GridCells; ++i) {
+        CellCode c = r.grid.cells[i];
+        if (r.won && c == ObjetOn) c = ObjetFixed;
+        if (c != live.cells[i]) return false;
+    }
+    return true;
+}
 
 void CallWriteScoreFile() { WriteScoreFile(); }
 
@@ -331,9 +340,7 @@ bool RecordingReplaysLiveGame() {
     if (r.carX != g.carX || r.carY != g.carY || r.moves != g.moves ||
         r.carriedBomb != g.carriedBomb || r.heading != heading)
         return false;
-    for (int i = 0; i < GridCells; ++i)
-        if (SettledCode(r.grid.cells[i]) != SettledCode(g.grid.cells[i])) return false;
-    return true;
+    return SameEndGrid(r, g.grid);
 }
 
 void InstallGameFileHooks() {

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/replay.h"
 #include "game/rules.h"
+#include "game/savegame.h"
 #include "game_driver.h"
 
 namespace {
@@ -199,6 +200,23 @@ TEST_F(DemoFileTest, ARecordingThatWouldReplayDifferentlyIsNotWritten) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Demo demo/demo_1_1.dem not saved: it would not replay this game\n");
     EXPECT_FALSE(Exists("demo/demo_1_1.dem"));
+}
+
+// An object fixed in its hole can never be pushed out again: a recording
+// that leaves it unfixed does not replay that board, even though both have
+// the object in the hole.
+TEST_F(DemoFileTest, AFixedObjectDiffersFromOneStillInItsHole) {
+    WriteLevelFile("data/level/level1.lvl", {BoardFromText({
+                                                 "####################",
+                                                 "#S  o .            #",
+                                                 "#         .        #",
+                                             })});
+    BeginGame(0, 0, Easy);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Step(East));
+    ASSERT_EQ(g_Game.grid.at(6, 1), ObjetOn);  // the other hole keeps the level running
+    EXPECT_TRUE(RecordingReplaysLiveGame());
+    g_Game.grid.at(6, 1) = ObjetFixed;
+    EXPECT_FALSE(RecordingReplaysLiveGame());
 }
 
 TEST(DemoFileFormat, EncodeAndDecodeAgree) {

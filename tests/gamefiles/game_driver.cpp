@@ -5,6 +5,7 @@
 #include "game/demo_file.h"
 #include "game/hooks.h"
 #include "game/lifecycle.h"
+#include "game/rules.h"
 #include "game/savegame.h"
 #include "res/options.h"
 
@@ -27,8 +28,6 @@ int ArrowKey(Direction d) {
         default: return KeyRight;
     }
 }
-
-CellCode Settled(CellCode c) { return c == ObjetOn ? CellCode(ObjetFixed) : c; }
 
 }  // namespace
 
@@ -81,9 +80,17 @@ bool PlayDemo(int area, int level) {
     return !g_App.DemoPlayback;
 }
 
-bool SameSettledGrid(const LevelGrid& a, const LevelGrid& b) {
-    for (int i = 0; i < GridCells; ++i)
-        if (Settled(a.cells[i]) != Settled(b.cells[i])) return false;
+bool SameEndGrid(const LevelGrid& replayed, const LevelGrid& live) {
+    // A playback never handles a won level, so a replay that filled every
+    // hole still has its objects in their holes unfixed where the live game
+    // fixed them all; elsewhere a fixed object and one that can still be
+    // pushed out of its hole are different boards.
+    const bool won = CountHoles(replayed) == 0;
+    for (int i = 0; i < GridCells; ++i) {
+        CellCode r = replayed.cells[i];
+        if (won && r == ObjetOn) r = ObjetFixed;
+        if (r != live.cells[i]) return false;
+    }
     return true;
 }
 

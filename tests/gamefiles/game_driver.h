@@ -35,7 +35,8 @@ void PressKey(int key);  // releases the key in one frame
 // end; false when it did not end within a generous number of frames.
 bool PlayDemo(int area, int level);
 
-// Grid equality where an object in its hole counts the same whether it was
-// fixed by wedging or by the end of the level.
-bool SameSettledGrid(const LevelGrid& a, const LevelGrid& b);
+// The end of a replay against the live game, cell for cell; a replay that
+// left no hole gets the fixing of a won level first (a playback never
+// handles the win, the live game fixes every object in its hole).
+bool SameEndGrid(const LevelGrid& replayed, const LevelGrid& live);
 std::string GridText(const LevelGrid& g);

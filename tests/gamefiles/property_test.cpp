@@ -189,7 +189,7 @@ struct Session {
         EXPECT_TRUE(ReplayDemo(levels[g.area].grids[g.level], g.area, g.level, demo, 1.0f, r));
         float heading = g.moveRemaining != 0 ? g.targetHeading : g.heading;
         return r.finished && r.carX == g.carX && r.carY == g.carY && r.moves == g.moves &&
-               r.carriedBomb == g.carriedBomb && r.heading == heading && SameSettledGrid(r.grid, g.grid);
+               r.carriedBomb == g.carriedBomb && r.heading == heading && SameEndGrid(r.grid, g.grid);
     }
 
     void CheckDemo(const char* when) {
