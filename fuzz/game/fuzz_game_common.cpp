@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,14 @@ LevelGrid MakeBoard() {
     return g;
 }
 
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+// libFuzzer ends a run with exit(), so the scratch directory and the slot
+// files written into it go with the process instead of piling up in /tmp.
+void RemoveScratchDir() {
+    if (g_ScratchDir[0]) nftw(g_ScratchDir, RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 bool FillLevels(int) {
     for (LevelGrid& g : g_LevelSet.grids) g = FuzzBoard();
     return true;
@@ -60,6 +69,7 @@ void FuzzGameSetUp() {
     done = true;
     std::strcpy(g_ScratchDir, "/tmp/zorvath-fuzz-XXXXXX");
     if (!mkdtemp(g_ScratchDir)) std::abort();
+    std::atexit(RemoveScratchDir);
     mkdir((std::string(g_ScratchDir) + "/save").c_str(), 0755);
     mkdir((std::string(g_ScratchDir) + "/demo").c_str(), 0755);
     ResetGameHooks();
