@@ -54,7 +54,11 @@ void ReplayThousandInputs(benchmark::State& state) {
     const DemoFileData demo = Demo(1000);
     ReplayResult r;
     for (auto _ : state) {
-        ReplayDemo(board, 0, 0, demo, step, r);
+        // A replay that stopped early would make the figure meaningless.
+        if (!ReplayDemo(board, 0, 0, demo, step, r)) {
+            state.SkipWithError("the replay did not run to its end");
+            break;
+        }
         benchmark::DoNotOptimize(r.moves);
     }
     state.counters["frames"] = static_cast<double>(r.frames);
