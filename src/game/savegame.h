@@ -75,8 +75,9 @@ void StartLoadedGame();
 
 // Whether the recording in memory replays to the state of the running game:
 // it is replayed headless from the level's own data with the game's
-// difficulty and mirror flags and the outcome compared (grid, car, heading,
-// moves, carried bomb). Play from a level's start replays exactly; what can
+// difficulty and mirror flags and the outcome compared (grid cell for cell,
+// car, heading, moves, carried bomb; a replay that filled every hole first
+// gets the fixing of a won level, which a playback never runs). Play from a level's start replays exactly; what can
 // break it is a game loaded from a slot (the loaded game has no undo
 // history, so an undo that did nothing after loading undoes a real change in
 // playback; a restart after loading goes back to the loaded position, which a
