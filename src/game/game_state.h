@@ -91,7 +91,6 @@ struct GameState {
     float turnRate = 0;
     float wheelAngle = 0, wheelRate = 0;
     int32_t pushedObjet = -1;
-    int32_t moveDirection = West;  // direction of the running (or last) step
 
     // Set by HandleDeadPush: the controller takes the push back this frame.
     // A search program reads it after TryMove to skip dead pushes.

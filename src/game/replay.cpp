@@ -105,7 +105,7 @@ bool ReplayDemo(const LevelGrid& levelGrid, int area, int level, const DemoFileD
     ClearUndoHistory(g_UndoHistory, 0);
     ClearDemoRecording();
     size_t n = demo.codes.size() > static_cast<size_t>(DemoCapacity) ? DemoCapacity : demo.codes.size();
-    std::memcpy(g_DemoRecording.codes, demo.codes.data(), n);
+    if (n) std::memcpy(g_DemoRecording.codes, demo.codes.data(), n);
     g_DemoRecording.length = static_cast<int32_t>(n);
     g_DemoRecording.position = 0;
 

@@ -130,7 +130,6 @@ void StartCarMove(GameState& g, Direction d, bool push) {
 
     g.carX += dx;
     g.carY += dy;
-    g.moveDirection = d;
     g.moveRemaining = duration;
     g.lastStep = false;
     g.carVelX = float(dx) * e;

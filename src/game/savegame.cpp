@@ -238,7 +238,7 @@ bool ReadSavedGame(int slot) {
     g_LevelSet.grids[s.level] = s.grid;
 
     ClearDemoRecording();
-    std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
+    if (!s.codes.empty()) std::memcpy(g_DemoRecording.codes, s.codes.data(), s.codes.size());
     g_DemoRecording.length = static_cast<int32_t>(s.codes.size());
     g_DemoRecording.position = 0;
     return true;
@@ -267,10 +267,12 @@ void StartLoadedGame() {
     const bool mirrorLR = g.mirroredLeftRight, mirrorTB = g.mirroredTopBottom;
 
     // The saved grid may hide its Start under an object; the level's own
-    // data still has it, on the board mirrored as it was played.
+    // data still has it, on the board mirrored as it was played (only Hard
+    // mirrors, as in a playback).
     int startX = -1, startY = -1;
+    const bool hard = difficulty == Hard;
     if (!g_Origin.valid || g_Origin.area != g.area || g_Origin.level != g.level ||
-        !OriginStartCell(mirrorLR, mirrorTB, startX, startY)) {
+        !OriginStartCell(hard && mirrorLR, hard && mirrorTB, startX, startY)) {
         startX = startY = -1;
     }
 
@@ -302,7 +304,14 @@ void StartLoadedGame() {
 
 bool RecordingReplaysLiveGame() {
     const GameState& g = g_Game;
-    if (!g_Origin.valid || g_Origin.area != g.area || g_Origin.level != g.level) return true;
+    if (g.level < 0 || g.level >= LevelsPerArea || g.area < 0 || g.area >= AreaCount) return false;
+    // The level's own data: for a level loaded from a slot the copy taken
+    // when it was read (its place in LevelSet holds the saved grid, or the
+    // restart copy after F1), otherwise LevelSet itself, which a game never
+    // changes but for the restart copy put back by F1 (the same level with
+    // the difficulty's bombs already taken away, which set-up keeps as is).
+    const bool loaded = g_Origin.valid && g_Origin.area == g.area && g_Origin.level == g.level;
+    const LevelGrid& origin = loaded ? g_Origin.grid : g_LevelSet.grids[g.level];
     DemoFileData demo;
     demo.area = g.area;
     demo.level = g.level;
@@ -317,7 +326,7 @@ bool RecordingReplaysLiveGame() {
     ReplayResult r;
     // The largest frame step the clock gives: the outcome does not depend on
     // it, and the check runs in the pause after a won level.
-    if (!ReplayDemo(g_Origin.grid, g.area, g.level, demo, 20.0f, r)) return false;
+    if (!ReplayDemo(origin, g.area, g.level, demo, 20.0f, r)) return false;
     float heading = g.moveRemaining != 0 ? g.targetHeading : g.heading;
     if (r.carX != g.carX || r.carY != g.carY || r.moves != g.moves ||
         r.carriedBomb != g.carriedBomb || r.heading != heading)

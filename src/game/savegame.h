@@ -73,14 +73,15 @@ bool ReadSavedGame(int slot);
 // Starts the game just read, keeping its loaded state.
 void StartLoadedGame();
 
-// Whether the recording in memory replays to the state of the running game.
-// A recording made from the level's start is exact by construction; once a
-// saved game has been loaded it is not always (the loaded game has no undo
+// Whether the recording in memory replays to the state of the running game:
+// it is replayed headless from the level's own data with the game's
+// difficulty and mirror flags and the outcome compared (grid, car, heading,
+// moves, carried bomb). Play from a level's start replays exactly; what can
+// break it is a game loaded from a slot (the loaded game has no undo
 // history, so an undo that did nothing after loading undoes a real change in
 // playback; a restart after loading goes back to the loaded position, which a
-// playback never sees). So while the level in play is one loaded from a slot
-// in this run, the recording is replayed headless from the level's own data
-// and the outcome compared.
+// playback never sees) and the developer keys. Called by WriteDemo after a
+// won level; a thousand inputs replay in a few milliseconds.
 bool RecordingReplaysLiveGame();
 
 // Points the score and demo entries of g_GameHooks at this code.

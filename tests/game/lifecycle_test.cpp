@@ -1,7 +1,11 @@
 // Starting games, setting up levels with the difficulty, restarting,
 // advancing levels and areas, ending games.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "game_test_util.h"
 
@@ -301,6 +305,44 @@ TEST_F(GameTest, DemoPlaybackPlaysOnItsOwnDifficultyAndMirroring) {
     StartGame(0, 0);
     Frame();
     EXPECT_FALSE(g_App.DemoPlayback);
+}
+
+}  // namespace
+
+namespace {
+
+// The real level-file path of an area, as a loose file under the working
+// directory (it takes precedence over the archive member).
+TEST(LevelFileTest, AreaFileIsFoundThroughItsArchivePath) {
+    char dirTemplate[] = "/tmp/zorvath_game_XXXXXX";
+    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    const std::string dir = dirTemplate;
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::filesystem::create_directories("data/level");
+    {
+        // Ten records: five code bytes, then 300 little-endian cells; level
+        // k holds a hole at cell k.
+        std::FILE* f = std::fopen("data/level/level2.lvl", "wb");
+        ASSERT_NE(f, nullptr);
+        for (int level = 0; level < LevelsPerArea; ++level) {
+            unsigned char code[5] = {0, 0, 0, 0, 0};
+            std::fwrite(code, 1, 5, f);
+            for (int i = 0; i < GridCells; ++i) {
+                const unsigned char cell[2] = {static_cast<unsigned char>(i == level ? Hole : Floor), 0};
+                std::fwrite(cell, 1, 2, f);
+            }
+        }
+        std::fclose(f);
+    }
+    const bool loaded = LoadAreaLevelFile(1);
+    const bool missing = LoadAreaLevelFile(0);
+    ASSERT_EQ(chdir(old), 0);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(loaded);
+    EXPECT_FALSE(missing);
+    for (int level = 0; level < LevelsPerArea; ++level) EXPECT_EQ(g_LevelSet.grids[level].cells[level], Hole);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // written demo through the game's own start.
 #include <gtest/gtest.h>
 
+#include "core/state/app_state.h"
 #include "files_support.h"
+#include "game/controller.h"
 #include "game/demo.h"
 #include "game/demo_file.h"
 #include "game/game_state.h"
@@ -140,8 +142,11 @@ TEST_F(DemoFileTest, AMissingDemoEndsThePlaybackAtOnce) {
 TEST_F(DemoFileTest, AFailedWriteKeepsTheOldDemoAndSaysSo) {
     WriteAll("demo/demo_1_1.dem", DemoBytes(Easy, 0, 0, 1, {2}));
     std::vector<uint8_t> before = ReadAll("demo/demo_1_1.dem");
-    g_DemoRecording.length = 0;
-    for (int i = 0; i < 500; ++i) AppendDemoCode(1);
+    BeginGame(0, 0, Easy);
+    for (int i = 0; i < 40; ++i) {  // a recording longer than the disk has room for
+        ASSERT_TRUE(Step(South));
+        ASSERT_TRUE(Step(North));
+    }
     testing::internal::CaptureStderr();
     bool ok;
     {
@@ -151,6 +156,49 @@ TEST_F(DemoFileTest, AFailedWriteKeepsTheOldDemoAndSaysSo) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Couldn't save demo demo/demo_1_1.dem\n");
     EXPECT_EQ(ReadAll("demo/demo_1_1.dem"), before);
+}
+
+TEST_F(DemoFileTest, TheRecordingStartsAfterARestartAndKeepsUndosWithNothingToUndo) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;  // arrow keys held for one step, or a key released
+        std::vector<uint8_t> codes;
+    } cases[] = {
+        {"restart", {KeyDown, KeyUp, KeyF1, KeyRight, KeyRight, KeyRight, KeyRight}, {2, 2, 2, 2}},
+        {"empty undo", {KeySpace, KeyRight, KeyRight, KeyRight, KeyRight}, {5, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_DriverLog.demoWrites.clear();
+        BeginGame(0, 0, Easy);
+        for (int key : c.keys) {
+            if (key == KeyF1 || key == KeySpace) PressKey(key);
+            else Step(key == KeyDown ? South : key == KeyUp ? North : East);
+        }
+        ASSERT_EQ(g_DriverLog.demoWrites, std::vector<bool>{true});
+        std::vector<uint8_t> f = ReadAll("demo/demo_1_1.dem");
+        ASSERT_GE(f.size(), 24u);
+        EXPECT_EQ(std::vector<uint8_t>(f.begin() + 24, f.end()), c.codes);
+        ASSERT_TRUE(PlayDemo(0, 0));
+        EXPECT_EQ(g_Game.moves, 4);
+        EXPECT_EQ(CountHoles(g_Game.grid), 0);
+    }
+}
+
+// The developer key B hands the car a bomb without a code: such a recording
+// does not replay what was played and is not written.
+TEST_F(DemoFileTest, ARecordingThatWouldReplayDifferentlyIsNotWritten) {
+    BeginGame(0, 0, Easy);
+    Step(East);
+    g_App.DeveloperMode = true;
+    PressKey(KeyB);
+    g_App.DeveloperMode = false;
+    ASSERT_EQ(g_Game.carriedBomb, Bomb);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteDemo(0, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Demo demo/demo_1_1.dem not saved: it would not replay this game\n");
+    EXPECT_FALSE(Exists("demo/demo_1_1.dem"));
 }
 
 TEST(DemoFileFormat, EncodeAndDecodeAgree) {

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Small random rooms: the solver's count must equal the plain search's.
 TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     std::mt19937 rng(7);
-    int solved = 0, unsolvable = 0;
+    int solved = 0, unsolvable = 0, searchedDry = 0;
     for (int round = 0; round < 40; ++round) {
         const int w = 7, h = 6;
         std::vector<std::string> rows(h, std::string(w, ' '));
@@ -228,6 +228,7 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
         if (expect < 0) {
             EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << board;
             ++unsolvable;
+            searchedDry += r.expanded > 0;
         } else {
             ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
             EXPECT_EQ(r.moves, expect) << board;
@@ -235,9 +236,12 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
             ++solved;
         }
     }
-    // The rooms must exercise both answers, or the comparison says little.
+    // The rooms must exercise both answers, or the comparison says little,
+    // and some hopeless room must have been searched to its end rather
+    // than refused by the bound at once.
     EXPECT_GT(solved, 5);
     EXPECT_GT(unsolvable, 0);
+    EXPECT_GT(searchedDry, 0);
 }
 
 // Hard mirrors the board at random; the demo carries the flags, and the
@@ -337,6 +341,26 @@ TEST(DeadCells, NeverMarkACellFromWhichAHoleIsReachable) {
     EXPECT_GT(strongerThanGame, 0);
 }
 
+// The tables follow the car round the object: here the object could be
+// pushed east twice and then north into the hole, but after the second push
+// the car stands west of it and the only cell south of it is a pocket it
+// cannot reach without crossing the object. The object is dead from the
+// start, though the game's own test does not see it.
+TEST(DeadCells, TheCarMustBeAbleToGetRoundTheObject) {
+    std::vector<std::string> rows = {"########", "#####.##", "#@ $  ##", "##### ##", "########"};
+    Board start;
+    SetUpChoice choice;
+    ASSERT_TRUE(SetUpBoard(Grid(rows), choice, start));
+    LevelModel model;
+    BuildLevelModel(start, model);
+    EXPECT_TRUE(model.deadCell[2 * GridWidth + 3]);
+    EXPECT_FALSE(IsDeadPosition(start.grid, 3, 2));
+    EXPECT_EQ(ReferenceMoves(Grid(rows), Hard), -1);
+    SearchResult r = SolveGrid(Grid(rows), Hard);
+    EXPECT_EQ(r.outcome, SearchOutcome::NoSolution);
+    EXPECT_EQ(r.expanded, 0u);   // refused from its bound, nothing searched
+}
+
 // A wall a bomb can still blow away is open for the tables: the object
 // behind the wall below is only reachable through it.
 TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {
@@ -368,43 +392,172 @@ TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {
 // The bound counts only holes still empty and never exceeds the optimum,
 // also with more objects than holes and objects already sitting in holes.
 TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
-    struct Case { std::vector<std::string> rows; int push, walk; };
+    struct Case { std::vector<std::string> rows; int push, walk, tour; };
     const Case cases[] = {
-        {{"########", "#@ $ . #", "########"}, 2, 1},
-        // Spare object far away: the hole takes the near one.
-        {{"##########", "#@$. $   #", "##########"}, 1, 0},
+        {{"########", "#@ $ . #", "########"}, 2, 1, 3},
+        // Spare object far away: the hole takes the near one, and with a
+        // spare no object has to move, so there is no tour.
+        {{"##########", "#@$. $   #", "##########"}, 1, 0, 0},
         // An object in a hole costs nothing for that hole; the other hole
         // takes the object next to it, and the car walks to the nearest one.
-        {{"#########", "#@ *  $.#", "#########"}, 1, 1},
+        // The tour must reach the far object: 4 steps and its push.
+        {{"#########", "#@ *  $.#", "#########"}, 1, 1, 5},
+        // Objects on both sides of the car: the tour goes to one (2 steps),
+        // on to the other (4) and pushes it twice.
+        {{"#############", "#. $  @  $ .#", "#############"}, 4, 2, 8},
         // Every hole filled: nothing left to count, not even the walk.
-        {{"#######", "#@  * #", "#######"}, 0, 0},
+        {{"#######", "#@  * #", "#######"}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Board start;
         SetUpChoice choice;
-        ASSERT_TRUE(SetUpBoard(Grid(c.rows), choice, start));
+        LevelGrid grid = Grid(c.rows);
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
         LevelModel model;
         BuildLevelModel(start, model);
         int push = PushBound(model, start);
-        EXPECT_EQ(push, c.push);
-        EXPECT_EQ(WalkBound(model, start, push), c.walk);
+        EXPECT_EQ(push, c.push) << c.rows[1];
+        EXPECT_EQ(WalkBound(model, start, push), c.walk) << c.rows[1];
+        TourTails tour;
+        ComputeTourTails(model, start, tour);
+        EXPECT_EQ(TourBoundFrom(model, tour, start.carX, start.carY), c.tour) << c.rows[1];
+        int best = ReferenceMoves(grid, Hard);
+        if (best >= 0) {
+            EXPECT_LE(push + WalkBound(model, start, push), best) << c.rows[1];
+            EXPECT_LE(c.tour, best) << c.rows[1];
+        }
     }
 }
 
-TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
+// On small rooms the whole state graph is enumerated with the game's rules;
+// at every state the bound must stay at or below the true fewest moves to a
+// win. (It need not fall by at most one per move: the search opens a state
+// again when it finds a shorter way to it.)
+TEST(LowerBound, AdmissibleOnEveryReachableState) {
+    std::mt19937 rng(23);
+    if (!g_Pile.column) InitPile();
+    int checkedStates = 0;
+    for (int round = 0; round < 24; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 7 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 1 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects - (round % 4 == 1); ++i) place('.');
+        if (round % 3 == 0) place('B');
+        const int difficulty = round % 3 == 0 ? Easy : Hard;
+        LevelGrid grid = Grid(rows);
+
+        // Forward: every reachable state and its moves.
+        auto g = std::make_unique<GameState>();
+        g->difficulty = difficulty;
+        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true));
+        FixWedgedObjets(*g);
+        std::vector<std::string> states{KeyOf(*g)};
+        std::unordered_map<std::string, int> index{{states[0], 0}};
+        struct Edge { int from, to, cost; };
+        std::vector<Edge> edges;
+        for (size_t i = 0; i < states.size() && states.size() < 60000; ++i) {
+            if (CountHoles(LevelGridOf(states[i])) == 0) continue;  // the game ends here
+            for (int a = 0; a < 5; ++a) {
+                LoadKey(*g, states[i]);
+                if (a == 4) {
+                    if (!g->carriedBomb || !DetonateToRest(*g)) continue;
+                } else {
+                    StepResult r = RunStepToRest(*g, Direction(a));
+                    if (!r.started || r.dead || g->deadPushRequest) continue;
+                }
+                std::string k = KeyOf(*g);
+                auto [it, added] = index.emplace(k, int(states.size()));
+                if (added) states.push_back(k);
+                edges.push_back({int(i), it->second, a == 4 ? 0 : 1});
+            }
+        }
+        // Backward: fewest moves to a win (Bellman-Ford style relaxation;
+        // the graphs are small).
+        const int Inf = 1 << 29;
+        std::vector<int> toWin(states.size(), Inf);
+        for (size_t i = 0; i < states.size(); ++i)
+            if (CountHoles(LevelGridOf(states[i])) == 0) toWin[i] = 0;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Edge& e : edges)
+                if (toWin[e.to] < Inf && toWin[e.to] + e.cost < toWin[e.from]) {
+                    toWin[e.from] = toWin[e.to] + e.cost;
+                    changed = true;
+                }
+        }
+        // The bound as the search computes it, on every state.
+        Board start;
+        SetUpChoice choice;
+        choice.difficulty = difficulty;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        auto boundOf = [&](const std::string& k) {
+            Board b;
+            b.grid = LevelGridOf(k);
+            b.carX = k[GridCells];
+            b.carY = k[GridCells + 1];
+            b.carriedBomb = k[GridCells + 2];
+            int push = PushBound(model, b);
+            if (push >= NoBound) return NoBound;
+            int hb = push + WalkBound(model, b, push);
+            if (push > 0) {
+                TourTails tour;
+                ComputeTourTails(model, b, tour);
+                hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
+            }
+            return hb;
+        };
+        std::vector<int> bound(states.size());
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (size_t i = 0; i < states.size(); ++i) {
+            bound[i] = boundOf(states[i]);
+            if (toWin[i] < Inf) ASSERT_LE(bound[i], toWin[i]) << board;
+            ++checkedStates;
+        }
+    }
+    EXPECT_GT(checkedStates, 2000);
+}
+
+TEST(Budget, ReportsTheBestSoFarOrNoSolutionWithinBudget) {
     // A roomy board with several objects needs thousands of states.
     std::vector<std::string> rows = {"################", "#@             #", "#  $  $  $  $  #",
                                      "#              #", "#  .  .  .  .  #", "#              #",
                                      "################"};
-    SearchOptions opt;
-    opt.memoryLimitMB = 0.01;
-    SearchResult r = SolveGrid(Grid(rows), Hard, opt);
-    EXPECT_EQ(r.outcome, SearchOutcome::OutOfBudget);
-    EXPECT_FALSE(r.provenOptimal);
-    EXPECT_TRUE(r.codes.empty());
     SearchResult full = SolveGrid(Grid(rows), Hard);
     ASSERT_EQ(full.outcome, SearchOutcome::Solved);
     EXPECT_TRUE(full.provenOptimal);
+
+    // Cut short with nothing found: no solution within budget.
+    SearchOptions bare;
+    bare.memoryLimitMB = 0.01;
+    bare.seedWithQuickSolution = false;
+    SearchResult r = SolveGrid(Grid(rows), Hard, bare);
+    EXPECT_EQ(r.outcome, SearchOutcome::OutOfBudget);
+    EXPECT_FALSE(r.provenOptimal);
+    EXPECT_TRUE(r.codes.empty());
+
+    // Cut short after the quick search: its solution, not proven.
+    SearchOptions small;
+    small.memoryLimitMB = 0.01;
+    SearchResult best = SolveGrid(Grid(rows), Hard, small);
+    ASSERT_EQ(best.outcome, SearchOutcome::Solved);
+    EXPECT_FALSE(best.provenOptimal);
+    EXPECT_GE(best.moves, full.moves);
+    EXPECT_EQ(int(best.codes.size()), best.moves);
+
     // A weighted search finds some solution, not proven.
     SearchOptions weighted;
     weighted.weight = 3;
@@ -412,6 +565,14 @@ TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
     ASSERT_EQ(w.outcome, SearchOutcome::Solved);
     EXPECT_FALSE(w.provenOptimal);
     EXPECT_GE(w.moves, full.moves);
+
+    // Without the quick search the exact one gives the same count.
+    SearchOptions plain;
+    plain.seedWithQuickSolution = false;
+    SearchResult p = SolveGrid(Grid(rows), Hard, plain);
+    ASSERT_EQ(p.outcome, SearchOutcome::Solved);
+    EXPECT_TRUE(p.provenOptimal);
+    EXPECT_EQ(p.moves, full.moves);
 }
 
 // A solution written as a demo file replays to a win through the game's own
@@ -471,7 +632,7 @@ RunOutput RunSolver(const std::string& args) {
 std::string WriteSource(const std::string& name, const std::vector<std::vector<std::string>>& levels) {
     std::string path = std::string(ZORVATH_BINARY_DIR) + "/" + name;
     FILE* f = fopen(path.c_str(), "w");
-    const char* codes[] = {"ONEAA", "TWOBB", "THREE"};
+    const char* codes[] = {"ONEAA", "TWOBB", "THREE", "FOURS"};
     for (size_t l = 0; l < levels.size(); ++l) {
         fprintf(f, "level %s\ntitle Test %zu\n", codes[l], l + 1);
         for (int r = 0; r < GridHeight; ++r) {
@@ -492,7 +653,12 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     std::vector<std::string> roomy = {"################", "#@             #", "#  $  $  $  $  #",
                                       "#              #", "#  .  .  .  .  #", "#              #",
                                       "################"};
-    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy});
+    // Five objects in three open rooms: far beyond a tiny budget.
+    std::vector<std::string> rooms = {"####################", "#    #      #      #", "# $  #  $   #  $   #",
+                                      "#    #      #      #", "##  ###   ####  ####", "#   .   .    .  .  #",
+                                      "#  ##  $   ##      #", "#  ##      ##   $  #", "#@          .      #",
+                                      "####################"};
+    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy, rooms});
     std::string demo = std::string(ZORVATH_BINARY_DIR) + "/solver_program_out/demo.dem";
     std::remove(demo.c_str());
 
@@ -522,13 +688,37 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("no solution: the level cannot be won"), std::string::npos) << r.out;
 
+    // A tiny budget: the quick search's solution, marked as such.
     r = RunSolver(src + " 3 --quiet --no-demo --memory 0.01");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("(not proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 4 --quiet --no-demo --memory 0.01");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("no solution found within budget"), std::string::npos) << r.out;
 
-    r = RunSolver(src + " 4 --quiet");
+    // A compiled level file: ten records, level 7 holds the bomb board.
+    std::string lvl = std::string(ZORVATH_BINARY_DIR) + "/solver_program_level2.lvl";
+    {
+        std::vector<uint8_t> bytes(LevelFileBytes);
+        LevelCode code;
+        std::memcpy(code.letters, "LVLAA", 5);
+        for (int l = 0; l < LevelsPerArea; ++l)
+            EncodeLevelRecord(code, Grid(l == 6 ? bombBoard : noWay), &bytes[size_t(l) * LevelRecordBytes]);
+        FILE* f = fopen(lvl.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+    r = RunSolver(lvl + " 7 --difficulty 0 --quiet --demo " + demo);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("level 2-7 LVLAA"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(lvl + " 6 --quiet --no-demo");
+    EXPECT_EQ(r.status, 2) << r.out;
+
+    r = RunSolver(src + " 5 --quiet");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("no level 4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no level 5"), std::string::npos) << r.out;
     r = RunSolver(src + " 1 --difficulty 7");
     EXPECT_EQ(r.status, 1);
 }

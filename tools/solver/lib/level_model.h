@@ -76,6 +76,9 @@ struct LevelModel {
     // cell b over the open cells (objects count as open: pushing one out of
     // the way is a step too). FarAway when b cannot be reached.
     std::vector<uint16_t> carDist;
+    // nearDist[a * GridCells + o]: fewest steps from cell a to some cell
+    // next to cell o.
+    std::vector<uint16_t> nearDist;
 
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
@@ -114,5 +117,28 @@ int WalkBound(const LevelModel& model, const Board& board, int pushBound);
 // The same from a list of the movable objects' cells.
 int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, int carX, int carY,
                   int pushBound);
+
+// A second bound, on all moves, pushes and walks alike. When every movable
+// object is needed for a hole, each one not yet in a hole must be pushed,
+// so the car has to come next to each of them at least once, and it gets
+// next to each first while that object still stands where it stands now.
+// Any solution is at least as long as the shortest tour from the car's cell
+// through one neighbour cell of each such object, plus the pushes the last
+// object of the tour still needs (they all come after its first visit).
+// Computed in two parts:
+// TourTails gives, per object, the shortest tour starting next to it (it
+// depends on the objects only, so a step of the car can reuse it), and
+// TourBoundFrom adds the car's walk to the tour's first object.
+// The DP is exponential in the number of objects to visit; beyond this many
+// the tour is not used (the other bound still holds).
+constexpr int MaxTourObjects = 9;
+struct TourTails {
+    int count = 0;                         // 0: the bound does not apply
+    int objects[MaxTourObjects] = {};      // cells of the objects to visit
+    uint16_t tail[MaxTourObjects] = {};    // per object, the tour starting next to it
+};
+// Fills `tails` (no objects when the bound does not apply).
+void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails);
+int TourBoundFrom(const LevelModel& model, const TourTails& tails, int carX, int carY);
 
 }  // namespace solver
