@@ -125,7 +125,7 @@ TEST(ShippedLevels, ArchiveLevelFilesMatchTheSources) {
     const Areas& a = Shipped();
     for (int area = 0; area < AreaCount; ++area) {
         std::ifstream in(LevelFilePathIn(area), std::ios::binary);
-        if (!in) GTEST_SKIP() << "no built level file " << LevelFilePathIn(area);
+        ASSERT_TRUE(in.good()) << "no built level file " << LevelFilePathIn(area);
         std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(built, EncodeLevelFile(a.source[area])) << "area " << area + 1;
     }
