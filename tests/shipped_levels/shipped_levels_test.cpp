@@ -125,7 +125,7 @@ TEST(ShippedLevels, ArchiveLevelFilesMatchTheSources) {
     const Areas& a = Shipped();
     for (int area = 0; area < AreaCount; ++area) {
         std::ifstream in(LevelFilePathIn(area), std::ios::binary);
-        if (!in) GTEST_SKIP() << "no built level file " << LevelFilePathIn(area);
+        ASSERT_TRUE(in.good()) << "no built level file " << LevelFilePathIn(area);
         std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(built, EncodeLevelFile(a.source[area])) << "area " << area + 1;
     }
@@ -173,29 +173,54 @@ TEST(ShippedLevels, SetUpOnEveryDifficulty) {
     }
 }
 
-// The stored demo of every level and difficulty, run through the replay
-// tool on the level file the build packs, wins the level with the moves the
-// solutions table gives.
+std::string RunReplayTool(int area, int level, const std::string& demoPath, int& status) {
+    std::string cmd = std::string("\"") + ZORVATH_REPLAY_TOOL + "\" \"" + LevelFilePathIn(area) + "\" " +
+                      std::to_string(level) + " \"" + demoPath + "\"";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    status = pclose(p);
+    return out;
+}
+
+// The stored demos of every level, run through the replay tool on the level
+// file the build packs, win the level with the moves the solutions table
+// gives: one per difficulty, and for Hard one per mirrored board as well
+// (recorded with the mirror flags and the moves made on that board).
 TEST(ShippedLevels, StoredSolutionsWinThroughTheReplayTool) {
+    struct Variant {
+        int difficulty;
+        const char* suffix;
+        int lr, tb;
+    };
+    const Variant variants[] = {{Easy, "", 0, 0},        {Normal, "", 0, 0},     {Hard, "", 0, 0},
+                                {Hard, "_lr", 1, 0},     {Hard, "_tb", 0, 1},    {Hard, "_both", 1, 1}};
     std::map<std::string, std::string> proven;
     std::map<std::string, int> table = ReadSolutionTable(proven);
     for (int area = 0; area < AreaCount; ++area) {
         std::ifstream probe(LevelFilePathIn(area));
         ASSERT_TRUE(probe.good()) << "no built level file " << LevelFilePathIn(area);
         for (int level = 0; level < LevelsPerArea; ++level) {
-            for (int difficulty = Easy; difficulty <= Hard; ++difficulty) {
-                const std::string key = Key(area, level, difficulty);
-                SCOPED_TRACE(key);
-                ASSERT_EQ(table.count(key), 1u) << "no row in solutions.md";
+            for (const Variant& v : variants) {
+                const std::string key = Key(area, level, v.difficulty);
+                std::string path = DemoPath(area, level, v.difficulty);
+                path.insert(path.size() - 4, v.suffix);
+                SCOPED_TRACE(path);
+                ASSERT_EQ(table.count(key), 1u) << "no row in solutions.md for " << key;
                 EXPECT_EQ(proven[key], "yes");
-                std::string cmd = std::string("\"") + ZORVATH_REPLAY_TOOL + "\" \"" + LevelFilePathIn(area) +
-                                  "\" " + std::to_string(level) + " \"" + DemoPath(area, level, difficulty) + "\"";
-                FILE* p = popen(cmd.c_str(), "r");
-                ASSERT_NE(p, nullptr);
-                std::string out;
-                char buf[512];
-                while (std::fgets(buf, sizeof buf, p)) out += buf;
-                EXPECT_EQ(pclose(p), 0) << out;
+                DemoFileData demo;
+                ASSERT_TRUE(ReadDemoFile(path.c_str(), demo));
+                EXPECT_EQ(demo.difficulty, v.difficulty);
+                EXPECT_EQ(demo.mirroredLeftRight, v.lr);
+                EXPECT_EQ(demo.mirroredTopBottom, v.tb);
+                int status = 0;
+                std::string out = RunReplayTool(area, level, path, status);
+                EXPECT_EQ(status, 0) << out;
                 EXPECT_NE(out.find("\"won\": true"), std::string::npos) << out;
                 EXPECT_NE(out.find("\"moves\": " + std::to_string(table[key]) + ","), std::string::npos)
                     << out << "table: " << table[key];

@@ -29,9 +29,11 @@ public:
 
 private:
     void Load(const Board& from);
+    void EnsureLists();
     GameState* state_;
     LevelGrid listsBuiltFor_;  // the grid the entity lists were built from
-    bool listsValid_ = false;
+    bool listsValid_ = false;    // the lists are as built for listsBuiltFor_
+    bool listsCurrent_ = false;  // ... and that is the grid in play
     // The lists BuildEntityLists made for the last grid it was given: a
     // state's moves all start from one grid, so after a push they are put
     // back from here rather than built again.
