@@ -128,7 +128,9 @@ void CompileWheelLists() {
             kind = 2;
             glShadeModel(GL_SMOOTH);
         }
+        glBegin(GL_TRIANGLES);
         EmitMesh(*w, 0, 0, (w->material->flags & MatTextured) != 0, kind);
+        glEnd();
         glEndList();
         wheelListed[i] = true;
     }

@@ -180,7 +180,7 @@ bool WriteTestTheme(const std::string& root, const TestThemeOptions& o) {
 
     ok &= SolidPng(tx + "mur.png", 4, WallColour);
     ok &= SolidPng(tx + "car.png", 4, CarColour);
-    ok &= SolidPng(tx + "roue.png", 4, {20, 20, 20});
+    ok &= SolidPng(tx + "roue.png", 4, WheelColour);
     ok &= SolidPng(tx + "objet.png", 4, ObjetColour);
     ok &= SolidPng(tx + "bombe.png", 4, BombColour);
     ok &= SolidPng(tx + "sol.png", 8, FloorColour);

@@ -22,6 +22,7 @@ struct Rgb {
 constexpr Rgb WallColour{220, 30, 30};
 constexpr Rgb ObjetColour{30, 200, 40};
 constexpr Rgb CarColour{240, 220, 20};
+constexpr Rgb WheelColour{20, 20, 20};
 constexpr Rgb BombColour{250, 120, 0};
 constexpr Rgb FloorColour{60, 80, 200};
 constexpr Rgb BackgroundColour{0, 0, 0};
