@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its data tools and its tests need,
-# then configures and builds everything (program, tools, data.pak, tests).
+# Installs the Debian packages the game, its data tools and its tests need
+# (the list in DEVELOPERS.md: keep the two in step), then configures and
+# builds everything (program, tools, data.pak, tests).
 # Usage: scripts/setup.sh [build-dir]    (default: build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ packages=(
   libpng-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   fonts-dejavu-core
 )
 missing=()

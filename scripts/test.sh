@@ -14,7 +14,7 @@ echo "== tests (normal build)"
 echo "== tests (AddressSanitizer + UBSan, headless)"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVATH_SANITIZE=ON -DZORVATH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-asan" -j "$jobs"
-(cd "$here/build-asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE display)
+(cd "$here/build-asan" && ctest --output-on-failure -j "$jobs" -LE display)
 
 echo "== fuzz smoke"
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

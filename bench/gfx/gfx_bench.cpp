@@ -29,12 +29,14 @@ const std::string& SphereFile() {
 
 void BM_LoadSmooth5000(benchmark::State& state) {
     SetObjectDirectory(SphereFile().c_str());
+    uint32_t triangles = 0;
     for (auto _ : state) {
         Objet3D o;
         if (!o.Load("sphere.3do")) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(o.meshes);
+        triangles = o.triangleCount;
     }
-    state.counters["triangles"] = 5000;
+    state.counters["triangles"] = double(triangles);
     ClearMaterials();
 }
 BENCHMARK(BM_LoadSmooth5000)->Unit(benchmark::kMillisecond);

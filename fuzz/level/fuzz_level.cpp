@@ -11,12 +11,15 @@
 
 #include "game/level.h"
 
+// One scratch file per fuzzing process, removed again when it exits.
+static char s_TempName[] = "/tmp/zorvath-fuzz-level-XXXXXX";
+static void RemoveTempFile() { unlink(s_TempName); }
 static std::string TempPath() {
-    char name[] = "/tmp/zorvath-fuzz-level-XXXXXX";
-    int fd = mkstemp(name);
+    int fd = mkstemp(s_TempName);
     if (fd < 0) abort();
     close(fd);
-    return name;
+    atexit(RemoveTempFile);
+    return s_TempName;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {

@@ -10,12 +10,15 @@
 
 #include "levelc/level_source.h"
 
+// One scratch file per fuzzing process, removed again when it exits.
+static char s_TempName[] = "/tmp/zorvath-fuzz-levelsrc-XXXXXX";
+static void RemoveTempFile() { unlink(s_TempName); }
 static std::string TempPath() {
-    char name[] = "/tmp/zorvath-fuzz-levelsrc-XXXXXX";
-    int fd = mkstemp(name);
+    int fd = mkstemp(s_TempName);
     if (fd < 0) abort();
     close(fd);
-    return name;
+    atexit(RemoveTempFile);
+    return s_TempName;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -132,7 +132,7 @@ bool Startup() {
     if (!InitPile()) return false;
     // The history is a fixed array, so creating it cannot fail.
     ClearUndoHistory(g_UndoHistory, 0);
-    InitScore();
+    if (!InitScore()) return false;
     SDL_ShowCursor(0);
 
     g_Screen.fullScreen = !WindowedRequested();
@@ -230,7 +230,7 @@ void Shutdown() {
 
 int ZorvathMain(int argc, char** argv) {
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "Couldn't initialize SDL_ttf: %s\n", TTF_GetError());
+        std::fprintf(stderr, "Couldn't initialize TTF: %s\n", SDL_GetError());
         return 1;
     }
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO) < 0) {

@@ -190,8 +190,22 @@ void RunGameFrame(const GameInput& in) {
         if (changed) ApplyActiveCamera();
     }
 
-    // 6. Animations.
+    // 6. Animations. A step whose last frame was already seen (lastStep
+    // set in an earlier frame) has had its at-rest checks in that frame.
+    const bool stepRunning = g.moveRemaining != 0;
+    const bool checkedInLastFrame = g.lastStep;
     AdvanceAnimations(g, step);
+
+    // A frame step as long as the remaining step (a slow frame, a short
+    // Speed) sets lastStep and ends the step in the same frame, and a held
+    // arrow would then start the next step before the checks below see
+    // either. The ended step gets its at-rest checks here, before the next
+    // push can take a filler out of a wedge or an object out of the last
+    // hole; a playback, which takes its next code only at rest, sees them.
+    if (stepRunning && !checkedInLastFrame && g.moveRemaining == 0) {
+        const int holes = FixWedgedObjets(g);
+        if (CheckLevelWon(g, holes)) return;
+    }
 
     // 7. At most one step starts, the first request in this order.
     static const Direction order[DirectionCount] = {North, South, East, West};
@@ -206,6 +220,14 @@ void RunGameFrame(const GameInput& in) {
         if (CheckLevelWon(g, holes)) return;
     }
 
+    // A dead push is taken back before the bombs: a bomb key released in
+    // the same frame would otherwise push the explosion's group on top of
+    // the push's, the undo below would take the explosion back instead and
+    // leave the dead object on the board, and a playback (the push and its
+    // undo in one frame, the bomb in a later one) would end elsewhere.
+    if (g.deadPushRequest && UndoHistoryHasRecords(g_UndoHistory)) UndoStep(g);
+    g.deadPushRequest = false;
+
     // 9. Bombs. A bomb set off during a step first lands the step (its
     // at-rest checks included), as a playback only sets it off at rest: the
     // explosion's undo records keep the car's heading, which must not be a
@@ -216,15 +238,13 @@ void RunGameFrame(const GameInput& in) {
         DetonateBomb(g, carCellBefore);
     }
 
-    // 10. Undo: the dead push first (its own, unrecorded undo), then the
-    // key's. Decision: a key undo during a step first lands the step with
+    // 10. Undo: the key's (the dead push has had its own, unrecorded undo
+    // above). Decision: a key undo during a step first lands the step with
     // its at-rest checks (else the step's end would overwrite the restored
     // heading and roll the restored object on, and a playback, which undoes
     // at rest, would end elsewhere); then the code is recorded (also with
     // nothing to undo: the playback replays it as a harmless request) and
     // the undo runs.
-    if (g.deadPushRequest && UndoHistoryHasRecords(g_UndoHistory)) UndoStep(g);
-    g.deadPushRequest = false;
     if (undoRequest) {
         if (UndoHistoryHasRecords(g_UndoHistory) && SettleRunningStep(g)) return;
         if (!g_App.DemoPlayback) AppendDemoCode(DemoUndo);

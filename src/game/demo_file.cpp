@@ -101,9 +101,9 @@ bool WriteDemoFile(const char* path, const DemoFileData& demo) {
 bool WriteDemo(int area, int level) {
     std::string name = DemoFileName(area, level);
     // A recording that would replay to another end than the game it
-    // recorded (possible only after a saved game was loaded in this level)
-    // is not written: a demo that shows something else than what was played
-    // is worse than none, and the old file, if any, stays.
+    // recorded (after a saved game was loaded in this level, or after a
+    // developer key) is not written: a demo that shows something else than
+    // what was played is worse than none, and the old file, if any, stays.
     if (!RecordingReplaysLiveGame()) {
         std::fprintf(stderr, "Demo %s not saved: it would not replay this game\n", name.c_str());
         return false;

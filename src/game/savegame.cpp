@@ -267,10 +267,12 @@ void StartLoadedGame() {
     const bool mirrorLR = g.mirroredLeftRight, mirrorTB = g.mirroredTopBottom;
 
     // The saved grid may hide its Start under an object; the level's own
-    // data still has it, on the board mirrored as it was played.
+    // data still has it, on the board mirrored as it was played (only Hard
+    // mirrors, as in a playback).
     int startX = -1, startY = -1;
+    const bool hard = difficulty == Hard;
     if (!g_Origin.valid || g_Origin.area != g.area || g_Origin.level != g.level ||
-        !OriginStartCell(mirrorLR, mirrorTB, startX, startY)) {
+        !OriginStartCell(hard && mirrorLR, hard && mirrorTB, startX, startY)) {
         startX = startY = -1;
     }
 

@@ -1,5 +1,6 @@
 // A session played live and recorded replays to the same end; the recorder
 // itself.
+#include <algorithm>
 #include <cstring>
 
 #include "game_test_util.h"
@@ -144,6 +145,36 @@ TEST_F(DemoTest, BombTakenAndSetOffMidStepReplays) {
         {KeyLeft, {}, 1}, {0, {}, 10},
         {0, {KeySpace}, 1}, {0, {}, 10},       // undo the blast
     });
+    // The undo took the blast back, not the taking of the bomb: the car is
+    // where it set the bomb off and carries it again.
+    EXPECT_EQ(g_Game.carX, 6);
+    EXPECT_EQ(g_Game.carY, 1);
+    EXPECT_EQ(g_Game.carriedBomb, Bomb);
+    EXPECT_EQ(Cell(6, 2), Floor);
+    EXPECT_TRUE(IsWallCode(Cell(6, 0)));
+    EXPECT_EQ(std::count(recorded_.begin(), recorded_.end(), DemoBomb), 1);
+}
+
+TEST_F(DemoTest, BombKeyInTheFrameOfADeadPushReplays) {
+    // The bomb key is released in the frame of a push that turns out dead:
+    // the push is still taken back (not the explosion), and the bomb goes
+    // off where the car stands once it is, as the playback does.
+    const std::vector<std::string> rows = {"########",
+                                           "#  $ B #",
+                                           "#    @ #",
+                                           "#    . #",
+                                           "########"};
+    PlayAndReplay(rows, {
+        {KeyUp, {}, 1}, {0, {}, 6},            // onto the bomb at (5,1)
+        {KeyLeft, {}, 1}, {0, {}, 6},          // (4,1)
+        {KeyLeft, {KeyReturn}, 1}, {0, {}, 70},// push (3,1) to (2,1): dead
+    });
+    EXPECT_EQ(Cell(3, 1), Objet) << "the dead push was taken back";
+    EXPECT_EQ(Cell(2, 1), Floor);
+    EXPECT_EQ(g_Game.carX, 4);
+    EXPECT_EQ(Cell(4, 0), Floor) << "the bomb went off above the car's cell";
+    EXPECT_TRUE(IsWallCode(Cell(3, 0)));
+    EXPECT_EQ(g_Game.carriedBomb, 0);
 }
 
 TEST_F(GameTest, RecorderKeepsAtMost64000Codes) {

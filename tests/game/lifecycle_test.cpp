@@ -68,6 +68,22 @@ TEST_F(GameTest, HardMirrorsAtRandomButNeverTheRestartCopy) {
             EXPECT_EQ(g_Game.carY, tb ? 14 : 0);
         }
     }
+    // A restart mirrors the level afresh from the unmirrored copy, never the
+    // board as it was mirrored before.
+    std::srand(SeedFor(true, false));
+    Play(rows, Hard);
+    ASSERT_TRUE(g_Game.mirroredLeftRight);
+    std::srand(SeedFor(false, true));
+    Press(KeyF1);
+    EXPECT_FALSE(g_Game.mirroredLeftRight);
+    EXPECT_TRUE(g_Game.mirroredTopBottom);
+    LevelGrid expected = plain;
+    MirrorGridTopBottom(expected);
+    EXPECT_TRUE(SameGrid(g_Game.grid, expected)) << GridToText(g_Game.grid);
+    EXPECT_TRUE(SameGrid(g_Game.restartGrid, plain));
+    EXPECT_EQ(g_Game.carX, 0);
+    EXPECT_EQ(g_Game.carY, 14);
+
     // Not on Hard: no mirroring and both flags cleared.
     g_Game.mirroredLeftRight = true;
     Play(rows, Normal);

@@ -307,6 +307,47 @@ TEST_F(GameTest, FillingTheLastHoleWinsBeforeTheCarIsAtRest) {
     EXPECT_EQ(Cell(4, 0), Objet);
 }
 
+// A frame step as long as the whole step (Speed 4 at 15 frames a second)
+// ends the step in the frame after it started, and a held arrow starts the
+// next one in that same frame: the ended step still gets its at-rest checks,
+// before the next push can undo what they would have seen.
+TEST_F(GameTest, StepEndingInOneFrameStillGetsItsAtRestChecks) {
+    auto longFrame = [](int key) {
+        g_FrameClock.step = 4;
+        GameInput in;
+        in.Hold(key);
+        RunGameFrame(in);
+    };
+    // The push fills the hole beside the object at (3,3), which is then
+    // wedged (a filled hole on its left, a wall below); the next push takes
+    // the filler out again.
+    Play({"#########",
+          "# @     #",
+          "# $     #",
+          "##.*    #",
+          "#  #    #",
+          "# .    .#",
+          "#########"});
+    longFrame(KeyDown);
+    ASSERT_EQ(Cell(2, 3), ObjetOn);
+    longFrame(KeyDown);
+    ASSERT_EQ(Cell(2, 4), Objet) << "the second push has started";
+    EXPECT_EQ(Cell(3, 3), ObjetFixed);
+    EXPECT_EQ(g_Log.soundCount(SoundTransform), 1);
+
+    // Filling the last hole wins, although the arrow held on would push the
+    // object out of it again.
+    g_LevelSet.grids[1] = GridFromRows({"@  .$"});
+    Play({"#######",
+          "#@$.  #",
+          "#######"});
+    g_Game.heading = 180;
+    longFrame(KeyRight);
+    longFrame(KeyRight);
+    EXPECT_EQ(g_Log.count("LevelWonMessage"), 1);
+    EXPECT_EQ(g_Game.level, 1);
+}
+
 TEST_F(GameTest, LevelWithoutHolesIsWonOnItsFirstFrame) {
     g_LevelSet.grids[4] = GridFromRows({"@ .$"});
     Play({"@ *#"}, Easy, 3);

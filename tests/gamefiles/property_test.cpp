@@ -8,6 +8,8 @@
 // claim it can).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -260,7 +262,8 @@ void RunSession(unsigned seed, Stats& stats) {
         if (f == frames / 2) {
             // Save, play something else, and load the slot again.
             const GameState before = g_Game;
-            const int recorded = g_DemoRecording.length;
+            const std::vector<uint8_t> recorded(g_DemoRecording.codes,
+                                                g_DemoRecording.codes + g_DemoRecording.length);
             s.historyAtSave = UndoHistoryHasRecords(g_UndoHistory);
             ASSERT_TRUE(WriteSavedGame(0));
             g_App.GameActive = true;
@@ -279,7 +282,8 @@ void RunSession(unsigned seed, Stats& stats) {
             ASSERT_EQ(g.mirroredLeftRight, before.mirroredLeftRight);
             ASSERT_EQ(g.mirroredTopBottom, before.mirroredTopBottom);
             ASSERT_EQ(GridText(g.grid), GridText(before.grid));
-            ASSERT_EQ(g_DemoRecording.length, recorded);
+            ASSERT_EQ(std::vector<uint8_t>(g_DemoRecording.codes, g_DemoRecording.codes + g_DemoRecording.length),
+                      recorded);
             ASSERT_FALSE(UndoHistoryHasRecords(g_UndoHistory));
             stack.clear();
             setUpsSeen = s.setUps;

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Small random rooms: the solver's count must equal the plain search's.
 TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     std::mt19937 rng(7);
-    int solved = 0, unsolvable = 0;
+    int solved = 0, unsolvable = 0, searchedDry = 0;
     for (int round = 0; round < 40; ++round) {
         const int w = 7, h = 6;
         std::vector<std::string> rows(h, std::string(w, ' '));
@@ -228,6 +228,7 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
         if (expect < 0) {
             EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << board;
             ++unsolvable;
+            searchedDry += r.expanded > 0;
         } else {
             ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
             EXPECT_EQ(r.moves, expect) << board;
@@ -235,9 +236,12 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
             ++solved;
         }
     }
-    // The rooms must exercise both answers, or the comparison says little.
+    // The rooms must exercise both answers, or the comparison says little,
+    // and some hopeless room must have been searched to its end rather
+    // than refused by the bound at once.
     EXPECT_GT(solved, 5);
     EXPECT_GT(unsolvable, 0);
+    EXPECT_GT(searchedDry, 0);
 }
 
 // Hard mirrors the board at random; the demo carries the flags, and the
@@ -337,6 +341,26 @@ TEST(DeadCells, NeverMarkACellFromWhichAHoleIsReachable) {
     EXPECT_GT(strongerThanGame, 0);
 }
 
+// The tables follow the car round the object: here the object could be
+// pushed east twice and then north into the hole, but after the second push
+// the car stands west of it and the only cell south of it is a pocket it
+// cannot reach without crossing the object. The object is dead from the
+// start, though the game's own test does not see it.
+TEST(DeadCells, TheCarMustBeAbleToGetRoundTheObject) {
+    std::vector<std::string> rows = {"########", "#####.##", "#@ $  ##", "##### ##", "########"};
+    Board start;
+    SetUpChoice choice;
+    ASSERT_TRUE(SetUpBoard(Grid(rows), choice, start));
+    LevelModel model;
+    BuildLevelModel(start, model);
+    EXPECT_TRUE(model.deadCell[2 * GridWidth + 3]);
+    EXPECT_FALSE(IsDeadPosition(start.grid, 3, 2));
+    EXPECT_EQ(ReferenceMoves(Grid(rows), Hard), -1);
+    SearchResult r = SolveGrid(Grid(rows), Hard);
+    EXPECT_EQ(r.outcome, SearchOutcome::NoSolution);
+    EXPECT_EQ(r.expanded, 0u);   // refused from its bound, nothing searched
+}
+
 // A wall a bomb can still blow away is open for the tables: the object
 // behind the wall below is only reachable through it.
 TEST(DeadCells, WallsCountAsOpenWhileABombIsInPlay) {
@@ -407,9 +431,9 @@ TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
 
 // On small rooms the whole state graph is enumerated with the game's rules;
 // at every state the bound must stay at or below the true fewest moves to a
-// win, and along every move it may fall by at most that move's cost (which
-// is what lets A* close a state for good when it first takes it).
-TEST(LowerBound, AdmissibleAndConsistentOnEveryReachableState) {
+// win. (It need not fall by at most one per move: the search opens a state
+// again when it finds a shorter way to it.)
+TEST(LowerBound, AdmissibleOnEveryReachableState) {
     std::mt19937 rng(23);
     if (!g_Pile.column) InitPile();
     int checkedStates = 0;
@@ -503,27 +527,37 @@ TEST(LowerBound, AdmissibleAndConsistentOnEveryReachableState) {
             if (toWin[i] < Inf) ASSERT_LE(bound[i], toWin[i]) << board;
             ++checkedStates;
         }
-        for (const Edge& e : edges)
-            if (bound[e.from] < NoBound)
-                ASSERT_LE(bound[e.from], e.cost + bound[e.to]) << board;
     }
     EXPECT_GT(checkedStates, 2000);
 }
 
-TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
+TEST(Budget, ReportsTheBestSoFarOrNoSolutionWithinBudget) {
     // A roomy board with several objects needs thousands of states.
     std::vector<std::string> rows = {"################", "#@             #", "#  $  $  $  $  #",
                                      "#              #", "#  .  .  .  .  #", "#              #",
                                      "################"};
-    SearchOptions opt;
-    opt.memoryLimitMB = 0.01;
-    SearchResult r = SolveGrid(Grid(rows), Hard, opt);
-    EXPECT_EQ(r.outcome, SearchOutcome::OutOfBudget);
-    EXPECT_FALSE(r.provenOptimal);
-    EXPECT_TRUE(r.codes.empty());
     SearchResult full = SolveGrid(Grid(rows), Hard);
     ASSERT_EQ(full.outcome, SearchOutcome::Solved);
     EXPECT_TRUE(full.provenOptimal);
+
+    // Cut short with nothing found: no solution within budget.
+    SearchOptions bare;
+    bare.memoryLimitMB = 0.01;
+    bare.seedWithQuickSolution = false;
+    SearchResult r = SolveGrid(Grid(rows), Hard, bare);
+    EXPECT_EQ(r.outcome, SearchOutcome::OutOfBudget);
+    EXPECT_FALSE(r.provenOptimal);
+    EXPECT_TRUE(r.codes.empty());
+
+    // Cut short after the quick search: its solution, not proven.
+    SearchOptions small;
+    small.memoryLimitMB = 0.01;
+    SearchResult best = SolveGrid(Grid(rows), Hard, small);
+    ASSERT_EQ(best.outcome, SearchOutcome::Solved);
+    EXPECT_FALSE(best.provenOptimal);
+    EXPECT_GE(best.moves, full.moves);
+    EXPECT_EQ(int(best.codes.size()), best.moves);
+
     // A weighted search finds some solution, not proven.
     SearchOptions weighted;
     weighted.weight = 3;
@@ -531,6 +565,14 @@ TEST(Budget, ReportsNoSolutionWithinBudgetAndNoCrash) {
     ASSERT_EQ(w.outcome, SearchOutcome::Solved);
     EXPECT_FALSE(w.provenOptimal);
     EXPECT_GE(w.moves, full.moves);
+
+    // Without the quick search the exact one gives the same count.
+    SearchOptions plain;
+    plain.seedWithQuickSolution = false;
+    SearchResult p = SolveGrid(Grid(rows), Hard, plain);
+    ASSERT_EQ(p.outcome, SearchOutcome::Solved);
+    EXPECT_TRUE(p.provenOptimal);
+    EXPECT_EQ(p.moves, full.moves);
 }
 
 // A solution written as a demo file replays to a win through the game's own
@@ -590,7 +632,7 @@ RunOutput RunSolver(const std::string& args) {
 std::string WriteSource(const std::string& name, const std::vector<std::vector<std::string>>& levels) {
     std::string path = std::string(ZORVATH_BINARY_DIR) + "/" + name;
     FILE* f = fopen(path.c_str(), "w");
-    const char* codes[] = {"ONEAA", "TWOBB", "THREE"};
+    const char* codes[] = {"ONEAA", "TWOBB", "THREE", "FOURS"};
     for (size_t l = 0; l < levels.size(); ++l) {
         fprintf(f, "level %s\ntitle Test %zu\n", codes[l], l + 1);
         for (int r = 0; r < GridHeight; ++r) {
@@ -611,7 +653,12 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     std::vector<std::string> roomy = {"################", "#@             #", "#  $  $  $  $  #",
                                       "#              #", "#  .  .  .  .  #", "#              #",
                                       "################"};
-    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy});
+    // Five objects in three open rooms: far beyond a tiny budget.
+    std::vector<std::string> rooms = {"####################", "#    #      #      #", "# $  #  $   #  $   #",
+                                      "#    #      #      #", "##  ###   ####  ####", "#   .   .    .  .  #",
+                                      "#  ##  $   ##      #", "#  ##      ##   $  #", "#@          .      #",
+                                      "####################"};
+    std::string src = WriteSource("solver_program_area3.txt", {noWay, bombBoard, roomy, rooms});
     std::string demo = std::string(ZORVATH_BINARY_DIR) + "/solver_program_out/demo.dem";
     std::remove(demo.c_str());
 
@@ -641,7 +688,11 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("no solution: the level cannot be won"), std::string::npos) << r.out;
 
+    // A tiny budget: the quick search's solution, marked as such.
     r = RunSolver(src + " 3 --quiet --no-demo --memory 0.01");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("(not proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 4 --quiet --no-demo --memory 0.01");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("no solution found within budget"), std::string::npos) << r.out;
 
@@ -665,9 +716,9 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     r = RunSolver(lvl + " 6 --quiet --no-demo");
     EXPECT_EQ(r.status, 2) << r.out;
 
-    r = RunSolver(src + " 4 --quiet");
+    r = RunSolver(src + " 5 --quiet");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("no level 4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no level 5"), std::string::npos) << r.out;
     r = RunSolver(src + " 1 --difficulty 7");
     EXPECT_EQ(r.status, 1);
 }

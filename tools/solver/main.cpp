@@ -99,6 +99,10 @@ bool SolveOne(const InputLevel& in, const Options& o, const std::string& demoPat
     out.result = Solve(start, rules, o.search);
     if (out.result.outcome != SearchOutcome::Solved || demoPath.empty()) return true;
 
+    if (out.result.codes.size() > size_t(DemoFileMaxCodes)) {
+        out.demoNote = "not written: longer than a demo file holds";
+        return true;
+    }
     DemoFileData demo = MakeDemo(in, o, out.result.codes);
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::path(demoPath).parent_path();
@@ -153,6 +157,42 @@ void PrintOutcome(const InputLevel& in, const Options& o, const std::string& dem
         std::printf("demo: %s (%s)\n", demoPath.c_str(), out.demoNote.c_str());
 }
 
+// Hard mirrors the board at random and a demo replays on the board mirrored
+// as its flags say, so each Hard solution is also written for the three
+// mirrored boards: the moves mirrored (West and East swapped for left-right,
+// North and South for top-bottom), checked by the game's playback, and
+// searched again on the mirrored board should the mirrored moves not win in
+// the same count. Returns the table cell: "same" or the counts that differ.
+std::string WriteMirroredDemos(const InputLevel& in, Options o, const SearchResult& plain,
+                               const std::string& demoDir, int& failures) {
+    static const char* const Names[4] = {"", "lr", "tb", "both"};
+    std::string cell;
+    for (int m = 1; m < 4; ++m) {
+        o.difficulty = Hard;
+        o.mirrorLR = (m & 1) != 0;
+        o.mirrorTB = (m & 2) != 0;
+        std::vector<uint8_t> codes = plain.codes;
+        for (uint8_t& c : codes) {
+            if (o.mirrorLR && (c == 1 || c == 2)) c = uint8_t(3 - c);
+            if (o.mirrorTB && (c == 3 || c == 4)) c = uint8_t(7 - c);
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "demo_%d_%d_hard_%s.dem", in.area + 1, in.level + 1, Names[m]);
+        std::string demoPath = (std::filesystem::path(demoDir) / name).string();
+        DemoFileData demo = MakeDemo(in, o, codes);
+        ReplayResult replay;
+        bool ok = WriteDemoFile(demoPath.c_str(), demo) && ReplayDemo(in.grid, in.area, in.level, demo, 1.0f, replay) &&
+                  replay.won && replay.moves == plain.moves;
+        if (ok) continue;
+        Outcome out;
+        if (!SolveOne(in, o, demoPath, out) || !out.demoOk) ++failures;
+        cell += std::string(cell.empty() ? "" : ", ") + Names[m] + " " +
+                (out.result.outcome == SearchOutcome::Solved ? std::to_string(out.result.moves) : "none");
+        std::printf("%d-%d hard mirrored %s: %s\n", in.area + 1, in.level + 1, Names[m], cell.c_str());
+    }
+    return cell.empty() ? "same" : cell;
+}
+
 int RunAll(Options& o) {
     if (o.table.empty() || o.demoDir.empty() || o.positional.empty()) {
         Usage();
@@ -164,9 +204,11 @@ int RunAll(Options& o) {
           << "Written by `zorvath-solve --all` (CMake target `solve_levels`): the fewest\n"
           << "moves of every level on every difficulty, found with the game's own rules\n"
           << "(Hard is solved unmirrored). Each solution's demo is in `solutions/` and\n"
-          << "was replayed to a win by the game's playback.\n\n"
-          << "| Level | Code | Difficulty | Moves | Proven optimal | Time (s) | States | Demo |\n"
-          << "|---|---|---|---|---|---|---|---|\n";
+          << "was replayed to a win by the game's playback. For Hard the demos of the\n"
+          << "mirrored boards are there too (`_hard_lr`, `_hard_tb`, `_hard_both`);\n"
+          << "\"Mirrored\" says whether they need the same moves.\n\n"
+          << "| Level | Code | Difficulty | Moves | Proven optimal | Time (s) | States | Demo | Mirrored |\n"
+          << "|---|---|---|---|---|---|---|---|---|\n";
     int failures = 0;
     double total[3] = {0, 0, 0};
     uint64_t states[3] = {0, 0, 0};
@@ -187,7 +229,15 @@ int RunAll(Options& o) {
                 o.search.label = label;
                 std::string demoPath = (std::filesystem::path(o.demoDir) / name).string();
                 Outcome out;
-                if (!SolveOne(in, o, demoPath, out)) return 1;
+                if (!SolveOne(in, o, demoPath, out)) {
+                    // The game refuses the level: say so in the table, go on.
+                    ++failures;
+                    char line[256];
+                    std::snprintf(line, sizeof line, "| %d-%d | %s | %s | refused by the game | no | - | - | - | - |\n",
+                                  in.area + 1, in.level + 1, in.code.c_str(), DifficultyNames[d]);
+                    table << line;
+                    continue;
+                }
                 const SearchResult& r = out.result;
                 total[d] += r.seconds;
                 states[d] += r.expanded;
@@ -196,11 +246,13 @@ int RunAll(Options& o) {
                                                                              : "none within budget";
                 bool ok = r.outcome == SearchOutcome::Solved && out.demoOk;
                 if (!ok || !r.provenOptimal) ++failures;
+                std::string mirrored = "-";
+                if (d == Hard && ok) mirrored = WriteMirroredDemos(in, o, r, o.demoDir, failures);
                 char line[512];
-                std::snprintf(line, sizeof line, "| %d-%d | %s | %s | %s | %s | %.2f | %llu | %s |\n",
+                std::snprintf(line, sizeof line, "| %d-%d | %s | %s | %s | %s | %.2f | %llu | %s | %s |\n",
                               in.area + 1, in.level + 1, in.code.c_str(), DifficultyNames[d],
                               moves.c_str(), r.provenOptimal ? "yes" : "no", r.seconds,
-                              (unsigned long long)r.expanded, ok ? name : "-");
+                              (unsigned long long)r.expanded, ok ? name : "-", mirrored.c_str());
                 table << line;
                 std::printf("%d-%d %-6s %s: %s moves%s, %.2f s, %llu states, %.0f states/s%s%s\n",
                             in.area + 1, in.level + 1, DifficultyNames[d], in.code.c_str(), moves.c_str(),

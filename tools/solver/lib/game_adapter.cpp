@@ -55,12 +55,8 @@ GameRuleStepper::~GameRuleStepper() { delete state_; }
 
 void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
-    if (!listsValid_ || std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) != 0) {
-        g.grid = from.grid;
-        BuildEntityLists(g);
-        listsBuiltFor_ = from.grid;
-        listsValid_ = true;
-    }
+    g.grid = from.grid;
+    listsCurrent_ = listsValid_ && std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) == 0;
     g.carX = from.carX;
     g.carY = from.carY;
     g.carPosX = float(from.carX);
@@ -79,9 +75,39 @@ void GameRuleStepper::Load(const Board& from) {
     ResetSideRecords();
 }
 
+// The object and bomb lists, as BuildEntityLists makes them for the grid in
+// play. The rules only look into them to find the entry on a cell that is
+// pushed or whose bomb is taken, so a plain step does without them.
+void GameRuleStepper::EnsureLists() {
+    if (listsCurrent_) return;
+    GameState& g = *state_;
+    if (snapshotValid_ && std::memcmp(snapshotGrid_.cells, g.grid.cells, GridCells) == 0) {
+        std::copy(snapshotObjets_, snapshotObjets_ + snapshotObjetCount_, g.objets);
+        std::copy(snapshotBombs_, snapshotBombs_ + snapshotBombCount_, g.bombs);
+        g.objetCount = snapshotObjetCount_;
+        g.bombCount = snapshotBombCount_;
+    } else {
+        BuildEntityLists(g);
+        snapshotGrid_ = g.grid;
+        std::copy(g.objets, g.objets + g.objetCount, snapshotObjets_);
+        std::copy(g.bombs, g.bombs + g.bombCount, snapshotBombs_);
+        snapshotObjetCount_ = g.objetCount;
+        snapshotBombCount_ = g.bombCount;
+        snapshotValid_ = true;
+    }
+    listsBuiltFor_ = g.grid;
+    listsValid_ = listsCurrent_ = true;
+}
+
 StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     Load(from);
     GameState& g = *state_;
+    if (action == ActionBomb) {
+        EnsureLists();
+    } else {
+        CellCode ahead = CellAt(g.grid, g.carX + DirStepX[action], g.carY + DirStepY[action]);
+        if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) EnsureLists();
+    }
     if (action == ActionBomb) {
         if (!DetonateToRest(g)) return StepKind::Refused;
     } else {
@@ -102,9 +128,9 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     BoardFromState(g, to);
     bool same = std::memcmp(from.grid.cells, to.grid.cells, GridCells) == 0 &&
                 from.carriedBomb == to.carriedBomb;
+    // A change of the grid went through the lists too (a pushed object's
+    // cell, a taken bomb): they no longer match any grid they were built for.
     if (!same) listsValid_ = false;
-    // A plain step leaves the lists as they were; the grid check above
-    // rebuilds them when the next state differs.
     return same ? StepKind::Walked : StepKind::Changed;
 }
 

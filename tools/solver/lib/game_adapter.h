@@ -29,9 +29,19 @@ public:
 
 private:
     void Load(const Board& from);
+    void EnsureLists();
     GameState* state_;
     LevelGrid listsBuiltFor_;  // the grid the entity lists were built from
-    bool listsValid_ = false;
+    bool listsValid_ = false;    // the lists are as built for listsBuiltFor_
+    bool listsCurrent_ = false;  // ... and that is the grid in play
+    // The lists BuildEntityLists made for the last grid it was given: a
+    // state's moves all start from one grid, so after a push they are put
+    // back from here rather than built again.
+    LevelGrid snapshotGrid_;
+    ObjetEntry snapshotObjets_[MaxObjets];
+    BombEntry snapshotBombs_[MaxBombs];
+    int snapshotObjetCount_ = 0, snapshotBombCount_ = 0;
+    bool snapshotValid_ = false;
 };
 
 }  // namespace solver

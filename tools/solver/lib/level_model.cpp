@@ -25,36 +25,93 @@ bool IsObjectCode(CellCode c) { return c == Objet || c == ObjetOn; }
 
 // Push distances, backwards from every hole: an object reaches x from
 // x - D when the car can stand on x - 2D.
+// Push distances, backwards from every hole, over (object cell, car side)
+// with no other object on the board: after a push the car stands where the
+// object was, and before the next push it may walk round the object to any
+// side it can reach without crossing the object's cell.
 template <typename Open>
 void ComputeTables(const LevelModel& m, Open isOpen, PushTables& t) {
-    auto open = [&](int x, int y) {
+    auto openAt = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < GridWidth && y < GridHeight && isOpen(y * GridWidth + x);
     };
-    t.pushDist.assign(m.holes.size(), {});
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        auto& dist = t.pushDist[h];
-        dist.fill(FarAway);
-        std::deque<int> queue;
-        dist[m.holes[h]] = 0;
-        queue.push_back(m.holes[h]);
-        while (!queue.empty()) {
-            int c = queue.front();
-            queue.pop_front();
-            int x = c % GridWidth, y = c / GridWidth;
-            for (int d = 0; d < 4; ++d) {
-                int px = x - StepX[d], py = y - StepY[d];          // object before
-                int cx = x - 2 * StepX[d], cy = y - 2 * StepY[d];  // car before
-                if (!open(px, py) || !open(cx, cy)) continue;
-                int p = py * GridWidth + px;
-                if (dist[p] != FarAway) continue;
-                dist[p] = uint16_t(dist[c] + 1);
-                queue.push_back(p);
+    // side[c][s]: which part of the board the cell on side s of c belongs
+    // to once c is taken by an object (-1: that cell is not open).
+    std::vector<std::array<int, 4>> side(GridCells);
+    std::vector<int> mark(GridCells, -1);
+    std::vector<int> stack;
+    int label = -1;
+    for (int c = 0; c < GridCells; ++c) {
+        side[c] = {-1, -1, -1, -1};
+        if (!isOpen(c)) continue;
+        const int firstLabel = label + 1;   // the labels given for this c
+        int x = c % GridWidth, y = c / GridWidth;
+        for (int s = 0; s < 4; ++s) {
+            int nx = x + StepX[s], ny = y + StepY[s];
+            if (!openAt(nx, ny)) continue;
+            int n = ny * GridWidth + nx;
+            if (mark[n] >= firstLabel) {   // reached from an earlier side of c
+                side[c][s] = mark[n];
+                continue;
             }
+            mark[n] = ++label;
+            stack.assign(1, n);
+            while (!stack.empty()) {
+                int v = stack.back();
+                stack.pop_back();
+                int vx = v % GridWidth, vy = v / GridWidth;
+                for (int d = 0; d < 4; ++d) {
+                    int wx = vx + StepX[d], wy = vy + StepY[d];
+                    if (!openAt(wx, wy)) continue;
+                    int w = wy * GridWidth + wx;
+                    if (w == c || mark[w] == label) continue;
+                    mark[w] = label;
+                    stack.push_back(w);
+                }
+            }
+            side[c][s] = label;
+        }
+    }
+
+    t.pushDist.assign(m.holes.size(), {});
+    std::vector<uint16_t> dist(size_t(GridCells) * 4);
+    std::deque<int> queue;   // entries: cell * 4 + side
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        std::fill(dist.begin(), dist.end(), FarAway);
+        queue.clear();
+        for (int s = 0; s < 4; ++s) {
+            dist[size_t(m.holes[h]) * 4 + s] = 0;
+            queue.push_back(m.holes[h] * 4 + s);
+        }
+        while (!queue.empty()) {
+            int e = queue.front();
+            queue.pop_front();
+            int to = e / 4, s = e % 4;   // object at `to`, car on side s of it
+            // It came from the cell on side s, pushed away from the car,
+            // which stood one further on side s.
+            int fx = to % GridWidth + StepX[s], fy = to / GridWidth + StepY[s];
+            int cx = fx + StepX[s], cy = fy + StepY[s];
+            if (!openAt(fx, fy) || !openAt(cx, cy)) continue;
+            int from = fy * GridWidth + fx;
+            // Before that push the car could have been on any side of
+            // `from` that joins the pushing side without crossing `from`.
+            for (int s2 = 0; s2 < 4; ++s2) {
+                if (side[from][s2] < 0 || side[from][s2] != side[from][s]) continue;
+                uint16_t& d = dist[size_t(from) * 4 + s2];
+                if (d != FarAway) continue;
+                d = uint16_t(dist[size_t(e)] + 1);
+                queue.push_back(from * 4 + s2);
+            }
+        }
+        auto& table = t.pushDist[h];
+        for (int c = 0; c < GridCells; ++c) {
+            uint16_t best = FarAway;
+            for (int s = 0; s < 4; ++s) best = std::min(best, dist[size_t(c) * 4 + s]);
+            table[c] = best;
         }
     }
     for (int c = 0; c < GridCells; ++c) {
         bool reach = false;
-        for (auto& dist : t.pushDist) reach = reach || dist[c] != FarAway;
+        for (auto& d : t.pushDist) reach = reach || d[c] != FarAway;
         t.deadCell[c] = isOpen(c) && !reach;
     }
 }
@@ -148,6 +205,21 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
         }
     }
 
+    m.nearDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        const uint16_t* from = &m.carDist[size_t(a) * GridCells];
+        uint16_t* near = &m.nearDist[size_t(a) * GridCells];
+        for (int o = 0; o < GridCells; ++o) {
+            int x = o % GridWidth, y = o / GridWidth, best = FarAway;
+            for (int d = 0; d < 4; ++d) {
+                int nx = x + StepX[d], ny = y + StepY[d];
+                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+                best = std::min(best, int(from[ny * GridWidth + nx]));
+            }
+            near[o] = uint16_t(best);
+        }
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -214,23 +286,43 @@ void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
     }
 }
 
+namespace {
+
+// Calls f(i) for every bit i in [0, count) of the packed range starting at
+// bit `base` that equals `value`.
+template <typename F>
+void ForEachBit(const uint64_t* key, int base, int count, bool value, F f) {
+    for (int i = 0; i < count;) {
+        int bit = base + i;
+        int inWord = bit & 63;
+        int take = std::min(64 - inWord, count - i);
+        uint64_t w = key[bit >> 6] >> inWord;
+        if (!value) w = ~w;
+        if (take < 64) w &= (uint64_t(1) << take) - 1;
+        while (w) {
+            int j = __builtin_ctzll(w);
+            f(i + j);
+            w &= w - 1;
+        }
+        i += take;
+    }
+}
+
+}  // namespace
+
 void DecodeBoard(const LevelModel& m, const uint64_t* key, Board& b) {
     b.grid = m.base;
-    for (size_t i = 0; i < m.openCells.size(); ++i) {
+    // Blown walls first, then bombs, then objects, which may stand on
+    // either.
+    ForEachBit(key, m.wallBase, int(m.wallCells.size()), false,
+               [&](int i) { b.grid.cells[m.wallCells[i]] = Floor; });
+    ForEachBit(key, m.bombBase, int(m.bombCells.size()), true,
+               [&](int i) { b.grid.cells[m.bombCells[i]] = Bomb; });
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) {
         int c = m.openCells[i];
-        CellCode& cell = b.grid.cells[c];
-        if (GetBit(key, m.objectBase + int(i))) {
-            int h = m.holeIndex[c];
-            if (h >= 0)
-                cell = GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
-            else
-                cell = Objet;
-        } else if (m.bombIndex[c] >= 0 && GetBit(key, m.bombBase + m.bombIndex[c])) {
-            cell = Bomb;
-        } else if (m.wallIndex[c] >= 0 && !GetBit(key, m.wallBase + m.wallIndex[c])) {
-            cell = Floor;   // blown away
-        }
-    }
+        int h = m.holeIndex[c];
+        b.grid.cells[c] = h < 0 ? Objet : GetBit(key, m.fixedBase + h) ? ObjetFixed : ObjetOn;
+    });
     b.carriedBomb = GetBit(key, m.carriedBit) ? Bomb : 0;
     int car = 0;
     for (int k = 0; k < 9; ++k)
@@ -313,16 +405,9 @@ int PushBound(const LevelModel& m, const Board& b) {
 int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
                   int pushBound) {
     if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
-    const uint16_t* from = &m.carDist[size_t(carY * GridWidth + carX) * GridCells];
+    const uint16_t* near = &m.nearDist[size_t(carY * GridWidth + carX) * GridCells];
     int best = FarAway;
-    for (int c : objects) {
-        int x = c % GridWidth, y = c / GridWidth;
-        for (int d = 0; d < 4; ++d) {
-            int nx = x + StepX[d], ny = y + StepY[d];
-            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-            best = std::min(best, int(from[ny * GridWidth + nx]));
-        }
-    }
+    for (int c : objects) best = std::min(best, int(near[c]));
     return best == FarAway ? 0 : best;
 }
 
@@ -336,39 +421,26 @@ int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
 namespace {
 
 // Fewest car steps from cell a to some open cell next to cell o.
-int DistanceToNeighbour(const LevelModel& m, int a, int o) {
-    const uint16_t* from = &m.carDist[size_t(a) * GridCells];
-    int x = o % GridWidth, y = o / GridWidth, best = FarAway;
-    for (int d = 0; d < 4; ++d) {
-        int nx = x + StepX[d], ny = y + StepY[d];
-        if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-        best = std::min(best, int(from[ny * GridWidth + nx]));
-    }
-    return best;
+inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
+    return m.nearDist[size_t(a) * GridCells + o];
 }
-
-// The DP below is exponential in the number of objects to visit; beyond
-// this many the bound is skipped (it stays a lower bound without it).
-constexpr int MaxTourObjects = 9;
 
 }  // namespace
 
 void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
-    t.objects.clear();
-    t.tail.clear();
-    int movable = 0, openHoles = 0;
+    t.count = 0;
+    int movable = 0, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
     for (int c : m.openCells) {
         CellCode code = b.grid.cells[c];
         if (code == Objet || code == ObjetOn) ++movable;
-        if (code == Objet) t.objects.push_back(c);   // not in a hole
+        if (code == Objet) {   // not in a hole
+            if (k == MaxTourObjects) return;
+            t.objects[k++] = c;
+        }
     }
     // With a spare object any one object may stay where it is.
-    const int k = int(t.objects.size());
-    if (movable != openHoles || k == 0 || k > MaxTourObjects) {
-        t.objects.clear();
-        return;
-    }
+    if (movable != openHoles || k == 0) return;
     // between[i][j]: fewest steps from next to object i to next to object j.
     int between[MaxTourObjects][MaxTourObjects];
     for (int i = 0; i < k; ++i)
@@ -406,14 +478,14 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
             path[size_t(mask) * k + i] = best;
         }
     }
-    t.tail.resize(k);
+    t.count = k;
     for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
 }
 
 int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {
     int best = FarAway;
     const int car = carY * GridWidth + carX;
-    for (size_t i = 0; i < t.objects.size(); ++i) {
+    for (int i = 0; i < t.count; ++i) {
         if (t.tail[i] == FarAway) continue;
         best = std::min(best, DistanceToNeighbour(m, car, t.objects[i]) + t.tail[i]);
     }

@@ -76,6 +76,9 @@ struct LevelModel {
     // cell b over the open cells (objects count as open: pushing one out of
     // the way is a step too). FarAway when b cannot be reached.
     std::vector<uint16_t> carDist;
+    // nearDist[a * GridCells + o]: fewest steps from cell a to some cell
+    // next to cell o.
+    std::vector<uint16_t> nearDist;
 
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
@@ -126,9 +129,13 @@ int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, 
 // TourTails gives, per object, the shortest tour starting next to it (it
 // depends on the objects only, so a step of the car can reuse it), and
 // TourBoundFrom adds the car's walk to the tour's first object.
+// The DP is exponential in the number of objects to visit; beyond this many
+// the tour is not used (the other bound still holds).
+constexpr int MaxTourObjects = 9;
 struct TourTails {
-    std::vector<int> objects;         // cells of the objects to visit
-    std::vector<uint16_t> tail;       // per object, the tour starting next to it
+    int count = 0;                         // 0: the bound does not apply
+    int objects[MaxTourObjects] = {};      // cells of the objects to visit
+    uint16_t tail[MaxTourObjects] = {};    // per object, the tour starting next to it
 };
 // Fills `tails` (no objects when the bound does not apply).
 void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails);

@@ -37,6 +37,9 @@ struct SearchOptions {
     double memoryLimitMB = 0;      // 0: none; counts the search's own tables
     double weight = 1.0;           // > 1 trades optimality for speed
     bool progress = true;          // progress line on stderr
+    // Run a quick weighted search first (a tenth of the time, a quarter of
+    // the memory), so that a search cut short still reports a solution.
+    bool seedWithQuickSolution = true;
     const char* label = "";        // shown at the start of the progress line
 };
 
@@ -49,7 +52,7 @@ struct SearchResult {
     int moves = -1;                // moves as the game counts them
     uint64_t expanded = 0;
     uint64_t generated = 0;
-    uint64_t stored = 0;
+    uint64_t stored = 0;           // states kept by the last search
     double seconds = 0;
     double peakMB = 0;
     int startBound = 0;            // the lower bound of the start state
