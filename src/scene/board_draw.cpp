@@ -47,8 +47,9 @@ bool ReflectionOn() { return g_Options.Reflect && g_Theme.ReflectStrength != 0.0
 // first pass replaces what lies under it exactly, and blending it would only
 // read back half the screen for nothing.
 bool FloorOpaque(const Theme& t) {
-    return t.floorMaterial && t.floorMaterial->alpha >= 1.0f &&
-           !(t.FloorTexture && t.FloorTexture->format == GL_RGBA);
+    const Material* m = t.floorMaterial;
+    auto hasAlpha = [](const Texture* x) { return x && x->format == GL_RGBA; };
+    return m && m->alpha >= 1.0f && !hasAlpha(m->baseTexture) && !hasAlpha(m->envTexture);
 }
 
 void SetMorphs() {

@@ -368,6 +368,28 @@ TEST_F(SceneGL, WheelsShowFromTheirListsAfterReloadAndLikeTheOneByOneDrawing) {
     }
 }
 
+// The first floor pass is drawn unblended when it is opaque; a floor texture
+// with alpha must still let the sky through it, with and without the mirror.
+TEST_F(SceneGL, FloorTextureWithAlphaStaysBlended) {
+    TestThemeOptions seeThrough;
+    seeThrough.floorAlpha = 100;
+    const std::string dirs[2] = {plain_, ThemeDir(seeThrough)};
+    for (int reflect = 0; reflect < 2; ++reflect) {
+        SCOPED_TRACE(reflect ? "reflection on" : "reflection off");
+        g_Options.Reflect = reflect;
+        Rgb floor[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Load(dirs[i]));
+            SetGrid(LevelGrid{});
+            int x, y;
+            Project(10, 0, 7, x, y);
+            floor[i] = At(Frame(), x, y);
+        }
+        // Over the black sky the see-through floor is much darker.
+        EXPECT_LT(floor[1].b * 10, floor[0].b * 7) << floor[0] << " " << floor[1];
+    }
+}
+
 TEST_F(SceneGL, ReflectionChangesTheFloorAndStrengthZeroSwitchesItOff) {
     ASSERT_TRUE(Load(plain_));
     LevelGrid g;

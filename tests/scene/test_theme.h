@@ -13,6 +13,7 @@ struct TestThemeOptions {
     float reflectStrength = 0.5f;
     float shadowStrength = 0.8f;
     std::string omitFile;        // a file left out, relative to the theme dir
+    uint8_t floorAlpha = 255;    // below 255 the floor texture is written with that alpha
 };
 
 // Flat colours of the test theme's parts.
