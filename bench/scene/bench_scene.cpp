@@ -3,6 +3,9 @@
 //     the reflection pass, against an empty clear-and-swap frame;
 //   - a level start (UnloadTheme, LoadTheme, SetUpLevel with both steps of
 //     BuildBoardScene) from data.pak.
+// Frames are timed in interleaved rounds and reported by medians and
+// quartiles; "--rounds N", "--frames N" (per kind and round) and
+// "--starts N" (level starts) trade run time against steadiness.
 // With "--shots DIR AREA:LEVEL:PRESET[:REFLECT]..." it instead draws those
 // levels (area and level counted from 1, camera preset 0..2, reflection 0 or
 // 1) and writes DIR/level_A_L_pP[_r].png for each, to judge the art and
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,12 +58,66 @@ int Busyness(const LevelGrid& g) {
     return n;
 }
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Milliseconds per call over `calls` calls in a row; `cpu`, when given,
+// receives the processor time of all the process's threads per call (the
+// renderer's worker threads included), which machine load moves far less.
 template <class F>
-double TimePerCall(int calls, F f) {
-    f();  // warm-up
+double TimeCalls(int calls, F f, double* cpu = nullptr) {
+    const double c0 = ProcessCpuMs();
     auto t0 = Clock::now();
     for (int i = 0; i < calls; ++i) f();
-    return Ms(Clock::now() - t0) / calls;
+    const double wall = Ms(Clock::now() - t0) / calls;
+    if (cpu) *cpu = (ProcessCpuMs() - c0) / calls;
+    return wall;
+}
+
+struct Spread {
+    double median, q1, q3, best;
+};
+
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        // Linear between the two nearest ranks.
+        const double pos = q * double(v.size() - 1);
+        const size_t i = size_t(pos);
+        const double f = pos - double(i);
+        return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+    };
+    return Spread{at(0.5), at(0.25), at(0.75), v.front()};
+}
+
+// One dot per step, a count every ten.
+void Progress(int done, int total) {
+    if ((done + 1) % 10 == 0 || done + 1 == total)
+        std::printf("%d", done + 1);
+    else
+        std::printf(".");
+    std::fflush(stdout);
+}
+
+struct Options {
+    int rounds = 41;  // odd, so the median is one round's figure
+    int frames = 15;
+    int starts = 21;
+};
+
+// "--rounds N", "--frames N", "--starts N"; false on anything else.
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; i += 2) {
+        const std::string a = argv[i];
+        int* field = a == "--rounds" ? &o.rounds : a == "--frames" ? &o.frames : a == "--starts" ? &o.starts : nullptr;
+        if (!field || i + 1 >= argc) return false;
+        *field = std::atoi(argv[i + 1]);
+        if (*field < 1) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -93,6 +151,13 @@ bool Shot(const std::string& dir, int area, int level, int preset, bool reflect)
 
 int main(int argc, char** argv) {
     std::string shotDir = argc >= 3 && std::string(argv[1]) == "--shots" ? argv[2] : "";
+    Options opt;
+    if (shotDir.empty() && !ParseOptions(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: bench_scene [--rounds N] [--frames N] [--starts N]\n"
+                     "       bench_scene --shots DIR AREA:LEVEL:PRESET[:REFLECT]...\n");
+        return 1;
+    }
     if (!shotDir.empty() && shotDir[0] != '/') {
         char* cwd = getcwd(nullptr, 0);
         shotDir = std::string(cwd) + "/" + shotDir;
@@ -170,14 +235,27 @@ int main(int argc, char** argv) {
             std::exit(1);
         }
     };
-    double start = TimePerCall(20, levelStart);
-    std::printf("level start (unload, load theme, set up, build, bake): %.2f ms  (target <= 100 ms)\n", start);
+    levelStart();  // warm-up
+    std::vector<double> starts;
+    std::printf("level starts: ");
+    for (int i = 0; i < opt.starts; ++i) {
+        starts.push_back(TimeCalls(1, levelStart));
+        Progress(i, opt.starts);
+    }
+    std::printf("\n");
+    const Spread st = SpreadOf(starts);
+    std::printf("level start (unload, load theme, set up, build, bake), %d runs:\n", opt.starts);
+    std::printf("  median %.2f ms, quartiles %.2f .. %.2f, best %.2f  (target <= 100 ms)\n", st.median, st.q1, st.q3,
+                st.best);
     std::printf("  statics %d, objects %d, bombs %d\n", StaticEntries.count, g_Game.objetCount, g_Game.bombCount);
     std::fflush(stdout);
 
-    // The three kinds of frame are measured in interleaved rounds and
-    // compared by their medians, so a change of machine load during the run
-    // weighs on all three alike.
+    // The three kinds of frame are measured in interleaved rounds, each round
+    // timing a block of frames of every kind in a rotating order, so that a
+    // change of machine load during the run weighs on all three alike. Each
+    // round also gives its own ratios to its own empty block; the median of
+    // those ratios is the figure least moved by load that drifts between
+    // rounds.
     SelectCameraPreset(0);
     auto emptyFrame = [] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -190,28 +268,47 @@ int main(int argc, char** argv) {
         DrawBoardScene();
         SwapScreen();
     };
-    const int rounds = 15, perRound = 20;
-    std::vector<double> empty, plain, mirrored;
-    std::printf("frames at 1024x768, %d rounds of %d frames each: ", rounds, perRound);
-    for (int r = 0; r < rounds; ++r) {
-        empty.push_back(TimePerCall(perRound, emptyFrame));
-        g_Options.Reflect = 0;
-        plain.push_back(TimePerCall(perRound, sceneFrame));
-        g_Options.Reflect = 1;
-        mirrored.push_back(TimePerCall(perRound, sceneFrame));
-        std::printf(".");
-        std::fflush(stdout);
+    auto block = [&](int kind, double* cpu) {
+        g_Options.Reflect = kind == 2 ? 1 : 0;
+        return kind == 0 ? TimeCalls(opt.frames, emptyFrame, cpu) : TimeCalls(opt.frames, sceneFrame, cpu);
+    };
+    double unused;
+    for (int kind = 0; kind < 3; ++kind) block(kind, &unused);  // warm-up: shaders, caches
+    std::vector<double> ms[3], cpu[3], ratio[2];
+    std::printf("frames at %dx%d, %d rounds of %d frames of each kind: ", g_Screen.width, g_Screen.height, opt.rounds,
+                opt.frames);
+    for (int r = 0; r < opt.rounds; ++r) {
+        double t[3], c[3];
+        for (int i = 0; i < 3; ++i) {
+            const int kind = (r + i) % 3;
+            t[kind] = block(kind, &c[kind]);
+        }
+        for (int kind = 0; kind < 3; ++kind) {
+            ms[kind].push_back(t[kind]);
+            cpu[kind].push_back(c[kind]);
+        }
+        ratio[0].push_back(t[1] / t[0]);
+        ratio[1].push_back(t[2] / t[0]);
+        Progress(r, opt.rounds);
     }
     std::printf("\n");
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double e = median(empty), p = median(plain), m = median(mirrored);
-    std::printf("empty clear-and-swap frame: %.3f ms (median)\n", e);
-    std::printf("scene frame without reflection: %.3f ms  (%.2f x empty)\n", p, p / e);
-    std::printf("scene frame with reflection (ReflectStrength %.2f): %.3f ms  (%.2f x empty, target <= 3)\n",
-                g_Theme.ReflectStrength, m, m / e);
+    const char* names[3] = {"empty clear-and-swap", "scene, no reflection", "scene with reflection"};
+    const Spread sp[3] = {SpreadOf(ms[0]), SpreadOf(ms[1]), SpreadOf(ms[2])};
+    const Spread rp[2] = {SpreadOf(ratio[0]), SpreadOf(ratio[1])};
+    std::printf("  %-22s %9s %18s %9s   %s\n", "frame", "median", "quartiles", "best", "x empty (median of rounds, quartiles)");
+    for (int kind = 0; kind < 3; ++kind) {
+        std::printf("  %-22s %6.3f ms %7.3f .. %6.3f %6.3f ms", names[kind], sp[kind].median, sp[kind].q1, sp[kind].q3,
+                    sp[kind].best);
+        if (kind > 0)
+            std::printf("   %.2f  (%.2f .. %.2f)", rp[kind - 1].median, rp[kind - 1].q1, rp[kind - 1].q3);
+        std::printf("\n");
+    }
+    std::printf("  processor time of all threads per frame (median): empty %.2f ms, no reflection %.2f ms, "
+                "with reflection %.2f ms\n",
+                SpreadOf(cpu[0]).median, SpreadOf(cpu[1]).median, SpreadOf(cpu[2]).median);
+    std::printf("scene frame with reflection (ReflectStrength %.2f): %.2f x empty  (target <= 3)\n",
+                g_Theme.ReflectStrength, rp[1].median);
+    std::printf("scene frame without reflection: %.2f x empty\n", rp[0].median);
 
     UnloadTheme();
     DeleteBoardSceneLists();

@@ -23,6 +23,9 @@ int* const Lists[4] = {&FloorList, &TileList, &BorderList, &DetailList};
 bool batchValid = false;
 bool batched[MaxStaticEntries];
 
+int wheelLists[4] = {-1, -1, -1, -1};
+bool wheelListed[4] = {false, false, false, false};
+
 bool Batchable(const StaticEntry& e) {
     if (e.code == ObjetFixed || !e.object) return false;
     for (const Mesh3D* m = e.object->meshes; m; m = m->next)
@@ -99,6 +102,38 @@ void CompileStaticBatch() {
     }
     glEndList();
     batchValid = true;
+}
+
+// A wheel goes into a list when its shape is fixed (it does not morph and
+// has no per-frame environment coordinates) and the wheel loop's one
+// ApplyMaterial is its own material.
+bool WheelListable(const Mesh3D* w) {
+    return w && w->material && w->material == g_Theme.wheelMaterial && !w->morphing &&
+           !(w->material->flags & MatEnvMap);
+}
+
+void CompileWheelLists() {
+    for (int i = 0; i < 4; ++i) {
+        wheelListed[i] = false;
+        Mesh3D* w = g_Theme.wheels[i];
+        if (!WheelListable(w)) continue;
+        if (wheelLists[i] == -1) wheelLists[i] = (int)glGenLists(1);
+        // What DrawMesh sends for this mesh, without its material.
+        int kind = 0;
+        glNewList((GLuint)wheelLists[i], GL_COMPILE);
+        if (w->shading == 2) {
+            kind = 1;
+            glShadeModel(GL_FLAT);
+        } else if (w->shading == 4) {
+            kind = 2;
+            glShadeModel(GL_SMOOTH);
+        }
+        glBegin(GL_TRIANGLES);
+        EmitMesh(*w, 0, 0, (w->material->flags & MatTextured) != 0, kind);
+        glEnd();
+        glEndList();
+        wheelListed[i] = true;
+    }
 }
 
 void EnsureLists() {
@@ -203,7 +238,11 @@ void DeleteBoardSceneLists() {
     }
     if (StaticBatchList != -1) glDeleteLists((GLuint)StaticBatchList, 1);
     StaticBatchList = -1;
-    batchValid = false;
+    for (int& l : wheelLists) {
+        if (l != -1) glDeleteLists((GLuint)l, 1);
+        l = -1;
+    }
+    InvalidateStaticBatch();
 }
 
 bool StaticEntryBatched(int index) { return batchValid && index >= 0 && index < StaticEntries.count && batched[index]; }
@@ -212,7 +251,23 @@ void DrawStaticBatch() {
     if (batchValid && StaticBatchList != -1) glCallList((GLuint)StaticBatchList);
 }
 
-void InvalidateStaticBatch() { batchValid = false; }
+void InvalidateStaticBatch() {
+    batchValid = false;
+    for (bool& w : wheelListed) w = false;
+}
+
+void DrawWheel(int index) {
+    if (index < 0 || index >= 4) return;
+    if (wheelListed[index] && wheelLists[index] != -1) {
+        glCallList((GLuint)wheelLists[index]);
+        return;
+    }
+    Mesh3D* w = g_Theme.wheels[index];
+    if (!w) return;
+    w->visible = true;
+    w->DrawMesh();
+    w->visible = false;
+}
 
 void RecreateBoardSceneLists() {
     DeleteBoardSceneLists();
@@ -220,7 +275,7 @@ void RecreateBoardSceneLists() {
 }
 
 void BuildStaticEntries() {
-    batchValid = false;
+    InvalidateStaticBatch();
     if (!g_Theme.ThemeLoaded) {
         StaticEntries.count = 0;
         return;
@@ -240,6 +295,7 @@ void BuildBoardScene() {
     CompileTileList(g_Game.grid);
     CompileBorderList();
     CompileStaticBatch();
+    CompileWheelLists();
 }
 
 void BakeShadows() {

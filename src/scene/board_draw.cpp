@@ -42,6 +42,16 @@ void CallOrDraw(Objet3D& o) {
 
 bool ReflectionOn() { return g_Options.Reflect && g_Theme.ReflectStrength != 0.0f; }
 
+// The floor material is a blended one so that its second, translucent pass
+// can let the mirror image through; at full alpha over an opaque texture its
+// first pass replaces what lies under it exactly, and blending it would only
+// read back half the screen for nothing.
+bool FloorOpaque(const Theme& t) {
+    const Material* m = t.floorMaterial;
+    auto hasAlpha = [](const Texture* x) { return x && x->format == GL_RGBA; };
+    return m && m->alpha >= 1.0f && !hasAlpha(m->baseTexture) && !hasAlpha(m->envTexture);
+}
+
 void SetMorphs() {
     const Theme& t = g_Theme;
     const float clock = g_Game.MorphClock;
@@ -124,9 +134,7 @@ void DrawSolids(bool explosions) {
             glTranslatef(c.x, c.y, c.z);
             glRotatef(g_Game.wheelAngle, 0, 0, 1);
             glTranslatef(-c.x, -c.y, -c.z);
-            w->visible = true;
-            w->DrawMesh();
-            w->visible = false;
+            DrawWheel(i);
             glPopMatrix();
         }
         EndMaterial(*t.wheelMaterial);
@@ -304,10 +312,19 @@ void DrawBoardScene() {
     // 2, 3. Depth only: the background fills the whole view.
     glClear(GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
+    // The sky lies far behind everything drawn after it and the depth buffer
+    // has just been cleared, so testing and writing its depth would change
+    // no pixel; over the whole screen that work is a large share of a
+    // software-rendered frame.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     glPushMatrix();
     glRotatef(g_App.ScenePhase, 0, 1, 0);
     CallOrDraw(t.background);
     glPopMatrix();
+    glDepthMask(GL_TRUE);
+    if (depthTest) glEnable(GL_DEPTH_TEST);
 
     // 4. Camera follow; the lights stay fixed to the world.
     glPushMatrix();
@@ -327,6 +344,7 @@ void DrawBoardScene() {
     const bool reflect = ReflectionOn();
     if (reflect) glDisable(GL_DEPTH_TEST);
     if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+    if (FloorOpaque(t)) glDisable(GL_BLEND);
     if (FloorList != -1) glCallList((GLuint)FloorList);
     if (DetailList != -1) glCallList((GLuint)DetailList);
 

@@ -50,8 +50,17 @@ void BuildStaticEntries();
 extern int StaticBatchList;  // -1 until first compiled
 bool StaticEntryBatched(int index);
 void DrawStaticBatch();
-// Drops the merged list (its textures are gone with the theme).
+// Drops the merged list and the wheel lists (their textures and meshes are
+// gone with the theme).
 void InvalidateStaticBatch();
+
+// One of the car's four wheels, under the wheel material the caller has
+// applied. The wheels keep their shape, so the first step compiles each into
+// a list of its bare geometry; drawn through DrawMesh instead, every wheel
+// would apply the same material again and hand over its arrays anew, eight
+// times a frame with the mirror image. A wheel that morphs, is
+// environment-mapped or has a material of its own is drawn by DrawMesh.
+void DrawWheel(int index);
 
 // Opens the video mode at that size (field of view 45, near 0.01, far 1000),
 // then the lighting model and the board lights. 1 on success.

@@ -339,6 +339,57 @@ TEST_F(SceneGL, FrameShowsWallsObjectsAndCarWhereTheGridHasThem) {
     EXPECT_FALSE(Near(At(px, x, y), ObjetColour, 40));
 }
 
+// The wheels are drawn from lists compiled with the first build step. They
+// must show beside the body after every rebuild and theme reload, and the
+// fallback that draws them (and the walls) one by one must give the same
+// picture.
+TEST_F(SceneGL, WheelsShowFromTheirListsAfterReloadAndLikeTheOneByOneDrawing) {
+    LevelGrid g;
+    g.at(4, 4) = 20;
+    g_Game.carPosX = 10, g_Game.carPosY = 7;
+    // Front left wheel (x -0.35..-0.15, z 0.25..0.35, top 0.2): its outer
+    // part sticks out of the body on the camera's side.
+    auto wheelPixel = [](const std::vector<uint8_t>& px) {
+        int x, y;
+        Project(10 - 0.25f, 0.2f, 7 + 0.33f, x, y);
+        return At(px, x, y);
+    };
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load ? "after a reload" : "first load");
+        UnloadTheme();
+        ASSERT_TRUE(Load(plain_));
+        SetGrid(g);
+        const std::vector<uint8_t> listed = Frame();
+        EXPECT_TRUE(Near(wheelPixel(listed), WheelColour)) << wheelPixel(listed);
+        InvalidateStaticBatch();
+        const std::vector<uint8_t> oneByOne = Frame();
+        EXPECT_TRUE(Near(wheelPixel(oneByOne), WheelColour)) << wheelPixel(oneByOne);
+        EXPECT_EQ(listed, oneByOne);
+    }
+}
+
+// The first floor pass is drawn unblended when it is opaque; a floor texture
+// with alpha must still let the sky through it, with and without the mirror.
+TEST_F(SceneGL, FloorTextureWithAlphaStaysBlended) {
+    TestThemeOptions seeThrough;
+    seeThrough.floorAlpha = 100;
+    const std::string dirs[2] = {plain_, ThemeDir(seeThrough)};
+    for (int reflect = 0; reflect < 2; ++reflect) {
+        SCOPED_TRACE(reflect ? "reflection on" : "reflection off");
+        g_Options.Reflect = reflect;
+        Rgb floor[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Load(dirs[i]));
+            SetGrid(LevelGrid{});
+            int x, y;
+            Project(10, 0, 7, x, y);
+            floor[i] = At(Frame(), x, y);
+        }
+        // Over the black sky the see-through floor is much darker.
+        EXPECT_LT(floor[1].b * 10, floor[0].b * 7) << floor[0] << " " << floor[1];
+    }
+}
+
 TEST_F(SceneGL, ReflectionChangesTheFloorAndStrengthZeroSwitchesItOff) {
     ASSERT_TRUE(Load(plain_));
     LevelGrid g;

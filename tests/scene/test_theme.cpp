@@ -180,10 +180,11 @@ bool WriteTestTheme(const std::string& root, const TestThemeOptions& o) {
 
     ok &= SolidPng(tx + "mur.png", 4, WallColour);
     ok &= SolidPng(tx + "car.png", 4, CarColour);
-    ok &= SolidPng(tx + "roue.png", 4, {20, 20, 20});
+    ok &= SolidPng(tx + "roue.png", 4, WheelColour);
     ok &= SolidPng(tx + "objet.png", 4, ObjetColour);
     ok &= SolidPng(tx + "bombe.png", 4, BombColour);
-    ok &= SolidPng(tx + "sol.png", 8, FloorColour);
+    ok &= o.floorAlpha == 255 ? SolidPng(tx + "sol.png", 8, FloorColour)
+                              : SolidPng(tx + "sol.png", 8, FloorColour, 4, o.floorAlpha);
     ok &= SolidPng(tx + "fond.png", 4, BackgroundColour);
     ok &= SolidPng(tx + "bordure.png", 4, {120, 120, 120});
     ok &= SolidPng(tx + "start.png", 8, {255, 255, 255}, 4, 255);

@@ -13,6 +13,7 @@ struct TestThemeOptions {
     float reflectStrength = 0.5f;
     float shadowStrength = 0.8f;
     std::string omitFile;        // a file left out, relative to the theme dir
+    uint8_t floorAlpha = 255;    // below 255 the floor texture is written with that alpha
 };
 
 // Flat colours of the test theme's parts.
@@ -22,6 +23,7 @@ struct Rgb {
 constexpr Rgb WallColour{220, 30, 30};
 constexpr Rgb ObjetColour{30, 200, 40};
 constexpr Rgb CarColour{240, 220, 20};
+constexpr Rgb WheelColour{20, 20, 20};
 constexpr Rgb BombColour{250, 120, 0};
 constexpr Rgb FloorColour{60, 80, 200};
 constexpr Rgb BackgroundColour{0, 0, 0};

@@ -120,7 +120,10 @@ ArtModel Car(const Params& p, bool morph) {
     const V3 bodyHalf = p.Vec("car.body_half");
     const float bodyY = p.Num("car.body_y");
     ArtMesh& body = m.AddMesh("Carrosserie", "t1_carrosserie");
-    RoundedBox(body, {0, 0, 0}, bodyHalf, p.Num("car.body_round"), 3, 2);
+    // Rounded boxes keep their flat middles one quad wide: under directional
+    // lights without highlights a split flat face looks just the same and
+    // only adds triangles.
+    RoundedBox(body, {0, 0, 0}, bodyHalf, p.Num("car.body_round"), 3, 1);
     body.Scale({1, flat, 1});
     body.Translate({0, bodyY - squat, 0});
 
@@ -137,7 +140,7 @@ ArtModel Car(const Params& p, bool morph) {
     ArtMesh& bumpers = m.AddMesh("ParChocs", "t1_parechoc");
     for (int s = -1; s <= 1; s += 2) {
         ArtMesh b;
-        RoundedBox(b, {0, 0, 0}, {0.03f, 0.032f, bodyHalf.z * 0.92f}, 0.025f, 2, 1);
+        RoundedBox(b, {0, 0, 0}, {0.03f, 0.032f, bodyHalf.z * 0.92f}, 0.025f, 1, 1);
         b.Translate({float(s) * (bodyHalf.x + 0.005f), bodyY - squat - bodyHalf.y * 0.45f, 0});
         bumpers.Append(b);
     }
@@ -193,7 +196,7 @@ ArtModel Objet(const Params& p, bool morph) {
     m.AddMaterial(LitTextured(p, "t1_caisse", "objet.colour", "caisse.png"));
     const float h = p.Num("objet.half");
     ArtMesh& cube = m.AddMesh("Objet", "t1_caisse");
-    RoundedBox(cube, {0, 0, 0}, {h, h, h}, p.Num("objet.round"), 3, 2);
+    RoundedBox(cube, {0, 0, 0}, {h, h, h}, p.Num("objet.round"), 3, 1);
     if (morph) {
         const float s = 1.0f - p.Num("objet.morph_shrink");
         cube.Scale({s, s, s});
@@ -279,7 +282,7 @@ ArtModel Special(const Params& p) {
     m.AddMaterial(Lit(p, "t1_feuillage", "special.leaves"));
     const float half = p.Num("special.planter_half"), ph = p.Num("special.planter_height");
     ArtMesh& planter = m.AddMesh("Bac", "t1_bac");
-    RoundedBox(planter, {0, ph * 0.5f, 0}, {half, ph * 0.5f, half}, 0.06f, 2, 2);
+    RoundedBox(planter, {0, ph * 0.5f, 0}, {half, ph * 0.5f, half}, 0.06f, 2, 1);
     ArtMesh& soil = m.AddMesh("Terre", "t1_terre");
     const float si = half - 0.09f, sy = ph + 0.004f;
     const uint32_t a = soil.Add({-si, sy, -si}), b = soil.Add({si, sy, -si}), c = soil.Add({si, sy, si}),
