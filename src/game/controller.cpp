@@ -17,6 +17,31 @@ const CameraView MenuView{0, 0, 1.5f};
 
 bool Held(const GameInput& in, int a, int b) { return in.held[a] || in.held[b]; }
 
+// Arrow keys that were down when a push turned out dead. Read literally,
+// a held arrow pushes again in the very next frame, so holding it against a
+// dead push repeated push and undo every frame (11 moves a frame, hundreds a
+// second) and the player never even saw the object stop. Such a key now
+// does nothing more until it has been released. Live play only: a playback
+// replays its recorded codes, which this does not touch.
+struct ArrowLatch {
+    bool up = false, down = false, left = false, right = false;
+};
+ArrowLatch g_DeadPushLatch;
+
+// Drops a latch whose key is up, and masks the held flags of the rest.
+void ApplyDeadPushLatch(bool& up, bool& down, bool& left, bool& right) {
+    bool* held[4] = {&up, &down, &left, &right};
+    bool* latch[4] = {&g_DeadPushLatch.up, &g_DeadPushLatch.down, &g_DeadPushLatch.left,
+                      &g_DeadPushLatch.right};
+    for (int i = 0; i < 4; ++i) {
+        if (!*latch[i]) continue;
+        if (!*held[i])
+            *latch[i] = false;
+        else
+            *held[i] = false;
+    }
+}
+
 void ApplyActiveCamera() { g_GameHooks.ApplyCamera(*ActiveCamera); }
 
 // Lands a running step and runs its at-rest checks, so that an undo or a
@@ -30,6 +55,8 @@ bool SettleRunningStep(GameState& g) {
     return CheckLevelWon(g, holes);
 }
 }  // namespace
+
+void ReleaseDeadPushLatch() { g_DeadPushLatch = ArrowLatch{}; }
 
 void RunGameFrame(const GameInput& in) {
     GameState& g = g_Game;
@@ -126,8 +153,10 @@ void RunGameFrame(const GameInput& in) {
     }
 
     // 3. Held keys.
-    const bool up = Held(in, KeyUp, KeyPad8), down = Held(in, KeyDown, KeyPad2);
-    const bool left = Held(in, KeyLeft, KeyPad4), right = Held(in, KeyRight, KeyPad6);
+    const bool upDown = Held(in, KeyUp, KeyPad8), downDown = Held(in, KeyDown, KeyPad2);
+    const bool leftDown = Held(in, KeyLeft, KeyPad4), rightDown = Held(in, KeyRight, KeyPad6);
+    bool up = upDown, down = downDown, left = leftDown, right = rightDown;
+    if (!g_App.DemoPlayback) ApplyDeadPushLatch(up, down, left, right);
     const bool pitchDown = Held(in, KeyHome, KeyPad7), pitchUp = Held(in, KeyEnd, KeyPad1);
     const bool yawMinus = Held(in, KeyInsert, KeyPad0), yawPlus = Held(in, KeyDelete, KeyPadPeriod);
     const bool nearer = Held(in, KeyPageUp, KeyPad9), farther = Held(in, KeyPageDown, KeyPad3);
@@ -211,6 +240,12 @@ void RunGameFrame(const GameInput& in) {
     static const Direction order[DirectionCount] = {North, South, East, West};
     for (Direction d : order)
         if (moveRequest[d] && g.moveRemaining == 0 && !g.deadPushRequest) TryMove(g, d);
+    if (g.deadPushRequest && !g_App.DemoPlayback) {
+        g_DeadPushLatch.up |= upDown;
+        g_DeadPushLatch.down |= downDown;
+        g_DeadPushLatch.left |= leftDown;
+        g_DeadPushLatch.right |= rightDown;
+    }
 
     // 8. At-rest checks.
     if (g.moveRemaining == 0 || g.lastStep) {

@@ -45,5 +45,9 @@ void RunGameFrame(const GameInput& in);
 // The program's form: reads the input from SDL first.
 void RunGameFrame();
 
+// Forgets the arrow keys held through a dead push (they act again at once);
+// a level set-up calls it, so a new board never inherits the old one's keys.
+void ReleaseDeadPushLatch();
+
 // The F10 screenshot counter ("ScreenShot%02d.bmp"), from 0 each run.
 extern int g_ScreenShotCounter;

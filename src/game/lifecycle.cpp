@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/state/app_state.h"
+#include "game/controller.h"
 #include "game/demo.h"
 #include "game/hooks.h"
 #include "game/undo.h"
@@ -176,6 +177,7 @@ bool SetUpLevelFrom(GameState& g, const LevelGrid& levelGrid, bool demoPlayback,
 
 bool SetUpLevel(int fallbackStartX, int fallbackStartY) {
     GameState& g = g_Game;
+    ReleaseDeadPushLatch();
     if (g.level < 0 || g.level >= LevelsPerArea) {
         std::fprintf(stderr, "Level %d of area %d refused: no such level\n", g.level + 1, g.area + 1);
         return false;

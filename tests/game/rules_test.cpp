@@ -395,6 +395,12 @@ TEST_F(GameTest, DeadPushIsShownAndTakenBackForElevenMoves) {
     EXPECT_EQ(g_Game.objets[0].cellX, 3);
     EXPECT_EQ(g_Game.objets[0].posX, 3.0f);
     EXPECT_EQ(g_Game.moves, 11);
+    // The key still held does not push again: holding it would otherwise
+    // cost 11 moves every frame. Released and pressed again, it does.
+    for (int i = 0; i < 30; ++i) Frame(Held(KeyLeft));
+    EXPECT_EQ(g_Game.moves, 11);
+    EXPECT_EQ(g_Log.sounds.size(), 3u);
+    Frame();
     Frame(Held(KeyLeft));  // and again
     ASSERT_EQ(g_Log.sounds.size(), 6u);  // push, error2, back; and again
     EXPECT_EQ(g_Log.sounds[0], SoundPush);
@@ -408,6 +414,7 @@ TEST_F(GameTest, DeadPushIsShownAndTakenBackForElevenMoves) {
     g_Options.Help = 1;
     Play(rows);
     Frame(Held(KeyLeft));
+    Frame();
     Frame(Held(KeyLeft));
     EXPECT_EQ(g_Game.moves, 22);
     ASSERT_EQ(g_Log.help.size(), 1u);
