@@ -2,6 +2,7 @@
 // keys. Kept apart so that the rules and their tests never need a window.
 #include <SDL.h>
 
+#include "core/state/app_state.h"
 #include "game/controller.h"
 
 void ReadGameInputFromSDL(GameInput& in) {
@@ -9,6 +10,14 @@ void ReadGameInputFromSDL(GameInput& in) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_KEYUP) in.Release(int(ev.key.keysym.sym));
+        // The window's close button, and SIGTERM or Ctrl+C, which SDL turns
+        // into this event: dropping it like the other events would leave a
+        // game that cannot be closed or terminated. It ends the program the
+        // way the menu's Quit does, through the normal shutdown.
+        if (ev.type == SDL_QUIT) {
+            g_App.QuitRequested = true;
+            g_App.FadeOut = 0;
+        }
     }
     int count = 0;
     const Uint8* keys = SDL_GetKeyState(&count);

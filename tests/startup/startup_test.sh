@@ -65,5 +65,22 @@ grep -q "^Couldn't initialize TTF: " "$work/nottf.err"
 check "TrueType start failure message" $? "stderr: $(cat "$work/nottf.err")"
 check "TrueType start failure: no start-up step ran" $([ ! -e "$run/save" ]; echo $?) "save folder made"
 
+# A running game ends through the normal shutdown on SIGTERM (SDL turns it
+# into a quit event, which the game must not drop like its other events).
+run="$work/term"
+"$src/scripts/prepare-run-dir.sh" "$build" "$run"
+(cd "$run" && exec "$bin" >"$work/term.out" 2>"$work/term.err") &
+pid=$!
+sleep 3
+kill -TERM $pid 2>/dev/null
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+if kill -0 $pid 2>/dev/null; then
+  kill -KILL $pid; wait $pid 2>/dev/null
+  check "SIGTERM ends a running game" 1 "still running 10 s after SIGTERM"
+else
+  wait $pid; status=$?
+  check "SIGTERM ends a running game with status 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/term.err")"
+fi
+
 [ $fail -eq 0 ] && echo "startup: all checks passed"
 exit $fail
