@@ -415,3 +415,24 @@ TEST_F(SceneGL, ReflectionChangesTheFloorAndStrengthZeroSwitchesItOff) {
     std::vector<uint8_t> zero = Frame();
     EXPECT_EQ(zero, off);
 }
+
+// A car model without its first wheel still shows the other three: the wheel
+// loop must not hang on the first wheel's material.
+TEST_F(SceneGL, CarWithoutItsFirstWheelDrawsTheOtherWheels) {
+    TestThemeOptions o;
+    o.noFrontRightWheel = true;
+    ASSERT_TRUE(Load(ThemeDir(o)));
+    ASSERT_EQ(g_Theme.wheels[0], nullptr);
+    ASSERT_NE(g_Theme.wheels[2], nullptr);
+    SetGrid(LevelGrid{});
+    g_Game.carPosX = 10, g_Game.carPosY = 7;
+    const std::vector<uint8_t> px = Frame();
+    int x, y;
+    // Rear right wheel (x 0.15..0.35, z 0.25..0.35 around the car's centre),
+    // on the camera's side of the body.
+    Project(10 + 0.25f, 0.2f, 7 + 0.33f, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), WheelColour)) << At(px, x, y);
+    // Where the missing wheel would be, the floor shows.
+    Project(10 - 0.25f, 0.1f, 7 + 0.33f, x, y);
+    EXPECT_FALSE(Near(At(px, x, y), WheelColour, 20)) << At(px, x, y);
+}
