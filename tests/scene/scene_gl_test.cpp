@@ -436,3 +436,54 @@ TEST_F(SceneGL, CarWithoutItsFirstWheelDrawsTheOtherWheels) {
     Project(10 - 0.25f, 0.1f, 7 + 0.33f, x, y);
     EXPECT_FALSE(Near(At(px, x, y), WheelColour, 20)) << At(px, x, y);
 }
+
+// Camera follow: presets 1 and 2 move the board so that the car stands at the
+// world origin (its floor one cell below), preset 2 also turns the board so
+// that heading + 90 degrees about the downward axis lines the view up with
+// the car. A wall two cells to the car's right (+x) must land where that
+// move and turn put it.
+TEST_F(SceneGL, FollowPresetsCentreTheCarAndTurnWithItsHeading) {
+    ASSERT_TRUE(Load(plain_));
+    const int carX = 4, carY = 10;
+    LevelGrid g;
+    g.at(carX + 2, carY) = 20;
+    SetGrid(g);
+    g_Game.carPosX = carX, g_Game.carPosY = carY;
+
+    auto projectWorld = [](float x, float y, float z, int& wx, int& wy) {
+        ApplyCamera(0, -60, 1.2f);
+        double mv[16], pr[16], px, py, pz;
+        int vp[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, vp);
+        gluProject(x, y, z, mv, pr, vp, &px, &py, &pz);
+        wx = (int)px;
+        wy = (int)py;
+    };
+    const float k = CellSize;
+    // Where the wall's centre ends up, in cells from the car, on the floor plane.
+    struct Case { int preset; float heading; float wallX, wallZ; };
+    const Case cases[] = {
+        {1, 0, 2, 0}, {1, 90, 2, 0},  // moved only
+        {2, 0, 0, 2},                 // turned by 90 degrees: right of the car is toward the viewer
+        {2, 90, -2, 0},               // turned by 180 degrees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset << " heading " << c.heading);
+        ActivePreset = c.preset;
+        g_Game.heading = c.heading;
+        const std::vector<uint8_t> px = Frame();
+        int x, y;
+        projectWorld(0, -k + 0.3f * k, 0, x, y);  // inside the car's body
+        EXPECT_TRUE(Near(At(px, x, y), CarColour)) << At(px, x, y);
+        projectWorld(c.wallX * k, -k + 0.95f * k, c.wallZ * k, x, y);  // just under the wall's top
+        EXPECT_TRUE(Near(At(px, x, y), WallColour)) << At(px, x, y);
+    }
+    // Preset 0 leaves the board where it is: the car is not at the origin.
+    ActivePreset = 0;
+    const std::vector<uint8_t> px = Frame();
+    int x, y;
+    projectWorld(0, -k + 0.3f * k, 0, x, y);
+    EXPECT_FALSE(Near(At(px, x, y), CarColour, 20)) << At(px, x, y);
+}
