@@ -487,3 +487,37 @@ TEST_F(SceneGL, FollowPresetsCentreTheCarAndTurnWithItsHeading) {
     projectWorld(0, -k + 0.3f * k, 0, x, y);
     EXPECT_FALSE(Near(At(px, x, y), CarColour, 20)) << At(px, x, y);
 }
+
+// An explosion starts at its modelled size and fully bright (t = 0), grows to
+// twice its size by t = -1/3 and has faded out completely at t = -1.
+TEST_F(SceneGL, ExplosionGrowsFromItsModelledSizeAndFadesOut) {
+    ASSERT_TRUE(Load(plain_));
+    SetGrid(LevelGrid{});
+    g_Game.carPosX = 2, g_Game.carPosY = 2;
+    const std::vector<uint8_t> none = Frame();
+    ExplosionEntry& e = g_Game.explosions[0];
+    e.active = 1;
+    e.posX = 10, e.posY = 7;
+    g_Game.explosionCount = 1;
+
+    int cx, cy, sx, sy;
+    Project(10, 0.5f, 7, cx, cy);         // the centre of the cell, half a cell up
+    Project(10 + 0.9f, 0.5f, 7, sx, sy);  // beyond the modelled box's reach (at most 0.71 cell)
+    struct Case { float t; bool centreLit, sideLit; };
+    const Case cases[] = {{0, true, false}, {-1.0f / 3, true, true}, {-1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t);
+        e.progress = c.t;
+        const std::vector<uint8_t> px = Frame();
+        // Drawn additively in the car's yellow: red rises well above the floor's.
+        auto lit = [&](int x, int y) { return At(px, x, y).r > At(none, x, y).r + 80; };
+        EXPECT_EQ(lit(cx, cy), c.centreLit) << At(none, cx, cy) << " -> " << At(px, cx, cy);
+        EXPECT_EQ(lit(sx, sy), c.sideLit) << At(none, sx, sy) << " -> " << At(px, sx, sy);
+        if (c.t == -1) {
+            EXPECT_EQ(px, none);
+        }
+    }
+    // Full strength at t = 0: the floor plus the whole yellow, saturated.
+    e.progress = 0;
+    EXPECT_TRUE(Near(At(Frame(), cx, cy), Rgb{255, 255, 255}, 40)) << At(Frame(), cx, cy);
+}
