@@ -521,3 +521,45 @@ TEST_F(SceneGL, ExplosionGrowsFromItsModelledSizeAndFadesOut) {
     e.progress = 0;
     EXPECT_TRUE(Near(At(Frame(), cx, cy), Rgb{255, 255, 255}, 40)) << At(Frame(), cx, cy);
 }
+
+// Start and arrival marks from the compiled TileList (the texture switched
+// back and forth along the scan), and tyre traces laid on the floor at their
+// cell, as strong as their opacity.
+TEST_F(SceneGL, MarksAndTyreTracesLandOnTheirCells) {
+    ASSERT_TRUE(Load(plain_));
+    LevelGrid g;
+    g.at(4, 6) = Start;
+    g.at(7, 6) = Hole;
+    g.at(10, 6) = Start;
+    g.at(13, 6) = ObjetFixed;  // an arrival mark under the fixed object
+    g.at(5, 9) = Hole;
+    SetGrid(g);
+    g_Game.carPosX = 17, g_Game.carPosY = 13;
+    const std::vector<uint8_t> plain = Frame();
+    int x, y;
+    const Rgb StartColour{255, 255, 255}, ArrivalColour{255, 0, 255};
+    struct Cell { int c, r; Rgb colour; };
+    for (const Cell& m : {Cell{4, 6, StartColour}, Cell{7, 6, ArrivalColour}, Cell{10, 6, StartColour},
+                          Cell{5, 9, ArrivalColour}}) {
+        // Off the centre, clear of the detail pattern's strongest texels.
+        Project(m.c + 0.3f, 0, m.r + 0.3f, x, y);
+        EXPECT_TRUE(Near(At(plain, x, y), m.colour, 12)) << m.c << "," << m.r << " " << At(plain, x, y);
+    }
+
+    AddTraceMark(0, 8, 11, 0);
+    AddTraceMark(1, 12, 11, 45);
+    TraceMarks.marks[1].opacity = 0.5f;
+    const std::vector<uint8_t> traced = Frame();
+    auto blue = [&](const std::vector<uint8_t>& px, int c, int r) {
+        int wx, wy;
+        Project((float)c, 0, (float)r, wx, wy);
+        return (int)At(px, wx, wy).b;
+    };
+    // Black traces, alpha 200 / 255 at full opacity: the floor keeps about a
+    // fifth of its colour there, about three fifths at half opacity.
+    EXPECT_NEAR(blue(traced, 8, 11), blue(plain, 8, 11) * (1 - 200.0 / 255), 8);
+    EXPECT_NEAR(blue(traced, 12, 11), blue(plain, 12, 11) * (1 - 100.0 / 255), 8);
+    EXPECT_EQ(blue(traced, 10, 11), blue(plain, 10, 11));  // between them: untouched
+    ClearTraceMarks();
+    EXPECT_EQ(Frame(), plain);
+}
