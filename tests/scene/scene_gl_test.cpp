@@ -46,7 +46,9 @@ protected:
         setenv("ZORVATH_WINDOWED", "1", 1);
         ASSERT_EQ(InitSceneView(W, H), 1);
         CreateBoardSceneLists();
-        home_ = getcwd(nullptr, 0);
+        char* cwd = getcwd(nullptr, 0);
+        home_ = cwd ? cwd : ".";
+        std::free(cwd);
         plain_ = ThemeDir({});
     }
     static void TearDownTestSuite() {
