@@ -565,3 +565,25 @@ TEST_F(SceneGL, MarksAndTyreTracesLandOnTheirCells) {
     ClearTraceMarks();
     EXPECT_EQ(Frame(), plain);
 }
+
+// The shadow bake reads and writes exactly 256 x 256 RGBA detail pixels, so a
+// detail image of another size or without alpha is refused like a missing one.
+TEST_F(SceneGL, DetailImageOfTheWrongShapeIsRefused) {
+    struct Case { int size, channels; };
+    for (Case c : {Case{128, 4}, Case{256, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " x " << c.size << " x " << c.channels);
+        const std::string dir = ThemeDir({});
+        ASSERT_TRUE(WritePng(dir + "/data/gfx/theme1/texture/detail.png", c.size, c.size, c.channels,
+                             std::vector<uint8_t>((size_t)c.size * c.size * c.channels, 128)));
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        CountThemes();
+        testing::internal::CaptureStderr();
+        const int result = LoadTheme(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(g_Theme.ThemeLoaded);
+        EXPECT_TRUE(g_Theme.DetailPixels.empty());
+        EXPECT_NE(err.find("Couldn't load Texture zip:data.pak,data/gfx/theme1/texture/detail.png\n"), std::string::npos)
+            << err;
+    }
+}
