@@ -123,22 +123,22 @@ void DrawSolids(bool explosions) {
     t.CarMorph.DrawObject();
     glPopMatrix();
 
-    if (t.wheelMaterial) {
-        ApplyMaterial(*t.wheelMaterial);
-        for (int i = 0; i < 4; ++i) {
-            Mesh3D* w = t.wheels[i];
-            if (!w) continue;
-            const Vector3f& c = t.WheelCentres[i];
-            glPushMatrix();
-            TranslateToCar();
-            glTranslatef(c.x, c.y, c.z);
-            glRotatef(g_Game.wheelAngle, 0, 0, 1);
-            glTranslatef(-c.x, -c.y, -c.z);
-            DrawWheel(i);
-            glPopMatrix();
-        }
-        EndMaterial(*t.wheelMaterial);
+    // A car without its first wheel has no shared wheel material; the other
+    // wheels then go through DrawMesh, which applies their own.
+    if (t.wheelMaterial) ApplyMaterial(*t.wheelMaterial);
+    for (int i = 0; i < 4; ++i) {
+        Mesh3D* w = t.wheels[i];
+        if (!w) continue;
+        const Vector3f& c = t.WheelCentres[i];
+        glPushMatrix();
+        TranslateToCar();
+        glTranslatef(c.x, c.y, c.z);
+        glRotatef(g_Game.wheelAngle, 0, 0, 1);
+        glTranslatef(-c.x, -c.y, -c.z);
+        DrawWheel(i);
+        glPopMatrix();
     }
+    if (t.wheelMaterial) EndMaterial(*t.wheelMaterial);
 
     t.bomb.ComputeEnvMapCoords(g_Screen.ModelviewMatrix);
     for (int i = 0; i < g_Game.bombCount; ++i) {

@@ -146,8 +146,8 @@ bool LoadThemeResources(Theme& t, int index) {
     g_ThemeRules.BlocRotateHorizontal = t.BlocRotateHorizontal;
 
     const std::string tex = dir + "texture/";
-    // The border alone is not required: without it the border is drawn
-    // untextured.
+    // The border alone is not required: without it the border sides are
+    // drawn with the floor material's texture, which BorderList binds first.
     if (t.border.Load((tex + "bordure.png").c_str())) {
         t.border.wrapS = t.border.wrapT = GL_REPEAT;
         MipmapIfWanted(t.border);

@@ -46,7 +46,9 @@ protected:
         setenv("ZORVATH_WINDOWED", "1", 1);
         ASSERT_EQ(InitSceneView(W, H), 1);
         CreateBoardSceneLists();
-        home_ = getcwd(nullptr, 0);
+        char* cwd = getcwd(nullptr, 0);
+        home_ = cwd ? cwd : ".";
+        std::free(cwd);
         plain_ = ThemeDir({});
     }
     static void TearDownTestSuite() {
@@ -414,4 +416,174 @@ TEST_F(SceneGL, ReflectionChangesTheFloorAndStrengthZeroSwitchesItOff) {
     g_Theme.ReflectStrength = 0;
     std::vector<uint8_t> zero = Frame();
     EXPECT_EQ(zero, off);
+}
+
+// A car model without its first wheel still shows the other three: the wheel
+// loop must not hang on the first wheel's material.
+TEST_F(SceneGL, CarWithoutItsFirstWheelDrawsTheOtherWheels) {
+    TestThemeOptions o;
+    o.noFrontRightWheel = true;
+    ASSERT_TRUE(Load(ThemeDir(o)));
+    ASSERT_EQ(g_Theme.wheels[0], nullptr);
+    ASSERT_NE(g_Theme.wheels[2], nullptr);
+    SetGrid(LevelGrid{});
+    g_Game.carPosX = 10, g_Game.carPosY = 7;
+    const std::vector<uint8_t> px = Frame();
+    int x, y;
+    // Rear right wheel (x 0.15..0.35, z 0.25..0.35 around the car's centre),
+    // on the camera's side of the body.
+    Project(10 + 0.25f, 0.2f, 7 + 0.33f, x, y);
+    EXPECT_TRUE(Near(At(px, x, y), WheelColour)) << At(px, x, y);
+    // Where the missing wheel would be, the floor shows.
+    Project(10 - 0.25f, 0.1f, 7 + 0.33f, x, y);
+    EXPECT_FALSE(Near(At(px, x, y), WheelColour, 20)) << At(px, x, y);
+}
+
+// Camera follow: presets 1 and 2 move the board so that the car stands at the
+// world origin (its floor one cell below), preset 2 also turns the board so
+// that heading + 90 degrees about the downward axis lines the view up with
+// the car. A wall two cells to the car's right (+x) must land where that
+// move and turn put it.
+TEST_F(SceneGL, FollowPresetsCentreTheCarAndTurnWithItsHeading) {
+    ASSERT_TRUE(Load(plain_));
+    const int carX = 4, carY = 10;
+    LevelGrid g;
+    g.at(carX + 2, carY) = 20;
+    SetGrid(g);
+    g_Game.carPosX = carX, g_Game.carPosY = carY;
+
+    auto projectWorld = [](float x, float y, float z, int& wx, int& wy) {
+        ApplyCamera(0, -60, 1.2f);
+        double mv[16], pr[16], px, py, pz;
+        int vp[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, vp);
+        gluProject(x, y, z, mv, pr, vp, &px, &py, &pz);
+        wx = (int)px;
+        wy = (int)py;
+    };
+    const float k = CellSize;
+    // Where the wall's centre ends up, in cells from the car, on the floor plane.
+    struct Case { int preset; float heading; float wallX, wallZ; };
+    const Case cases[] = {
+        {1, 0, 2, 0}, {1, 90, 2, 0},  // moved only
+        {2, 0, 0, 2},                 // turned by 90 degrees: right of the car is toward the viewer
+        {2, 90, -2, 0},               // turned by 180 degrees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset << " heading " << c.heading);
+        ActivePreset = c.preset;
+        g_Game.heading = c.heading;
+        const std::vector<uint8_t> px = Frame();
+        int x, y;
+        projectWorld(0, -k + 0.3f * k, 0, x, y);  // inside the car's body
+        EXPECT_TRUE(Near(At(px, x, y), CarColour)) << At(px, x, y);
+        projectWorld(c.wallX * k, -k + 0.95f * k, c.wallZ * k, x, y);  // just under the wall's top
+        EXPECT_TRUE(Near(At(px, x, y), WallColour)) << At(px, x, y);
+    }
+    // Preset 0 leaves the board where it is: the car is not at the origin.
+    ActivePreset = 0;
+    const std::vector<uint8_t> px = Frame();
+    int x, y;
+    projectWorld(0, -k + 0.3f * k, 0, x, y);
+    EXPECT_FALSE(Near(At(px, x, y), CarColour, 20)) << At(px, x, y);
+}
+
+// An explosion starts at its modelled size and fully bright (t = 0), grows to
+// twice its size by t = -1/3 and has faded out completely at t = -1.
+TEST_F(SceneGL, ExplosionGrowsFromItsModelledSizeAndFadesOut) {
+    ASSERT_TRUE(Load(plain_));
+    SetGrid(LevelGrid{});
+    g_Game.carPosX = 2, g_Game.carPosY = 2;
+    const std::vector<uint8_t> none = Frame();
+    ExplosionEntry& e = g_Game.explosions[0];
+    e.active = 1;
+    e.posX = 10, e.posY = 7;
+    g_Game.explosionCount = 1;
+
+    int cx, cy, sx, sy;
+    Project(10, 0.5f, 7, cx, cy);         // the centre of the cell, half a cell up
+    Project(10 + 0.9f, 0.5f, 7, sx, sy);  // beyond the modelled box's reach (at most 0.71 cell)
+    struct Case { float t; bool centreLit, sideLit; };
+    const Case cases[] = {{0, true, false}, {-1.0f / 3, true, true}, {-1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.t);
+        e.progress = c.t;
+        const std::vector<uint8_t> px = Frame();
+        // Drawn additively in the car's yellow: red rises well above the floor's.
+        auto lit = [&](int x, int y) { return At(px, x, y).r > At(none, x, y).r + 80; };
+        EXPECT_EQ(lit(cx, cy), c.centreLit) << At(none, cx, cy) << " -> " << At(px, cx, cy);
+        EXPECT_EQ(lit(sx, sy), c.sideLit) << At(none, sx, sy) << " -> " << At(px, sx, sy);
+        if (c.t == -1) {
+            EXPECT_EQ(px, none);
+        }
+    }
+    // Full strength at t = 0: the floor plus the whole yellow, saturated.
+    e.progress = 0;
+    EXPECT_TRUE(Near(At(Frame(), cx, cy), Rgb{255, 255, 255}, 40)) << At(Frame(), cx, cy);
+}
+
+// Start and arrival marks from the compiled TileList (the texture switched
+// back and forth along the scan), and tyre traces laid on the floor at their
+// cell, as strong as their opacity.
+TEST_F(SceneGL, MarksAndTyreTracesLandOnTheirCells) {
+    ASSERT_TRUE(Load(plain_));
+    LevelGrid g;
+    g.at(4, 6) = Start;
+    g.at(7, 6) = Hole;
+    g.at(10, 6) = Start;
+    g.at(13, 6) = ObjetFixed;  // an arrival mark under the fixed object
+    g.at(5, 9) = Hole;
+    SetGrid(g);
+    g_Game.carPosX = 17, g_Game.carPosY = 13;
+    const std::vector<uint8_t> plain = Frame();
+    int x, y;
+    const Rgb StartColour{255, 255, 255}, ArrivalColour{255, 0, 255};
+    struct Cell { int c, r; Rgb colour; };
+    for (const Cell& m : {Cell{4, 6, StartColour}, Cell{7, 6, ArrivalColour}, Cell{10, 6, StartColour},
+                          Cell{5, 9, ArrivalColour}}) {
+        // Off the centre, clear of the detail pattern's strongest texels.
+        Project(m.c + 0.3f, 0, m.r + 0.3f, x, y);
+        EXPECT_TRUE(Near(At(plain, x, y), m.colour, 12)) << m.c << "," << m.r << " " << At(plain, x, y);
+    }
+
+    AddTraceMark(0, 8, 11, 0);
+    AddTraceMark(1, 12, 11, 45);
+    TraceMarks.marks[1].opacity = 0.5f;
+    const std::vector<uint8_t> traced = Frame();
+    auto blue = [&](const std::vector<uint8_t>& px, int c, int r) {
+        int wx, wy;
+        Project((float)c, 0, (float)r, wx, wy);
+        return (int)At(px, wx, wy).b;
+    };
+    // Black traces, alpha 200 / 255 at full opacity: the floor keeps about a
+    // fifth of its colour there, about three fifths at half opacity.
+    EXPECT_NEAR(blue(traced, 8, 11), blue(plain, 8, 11) * (1 - 200.0 / 255), 8);
+    EXPECT_NEAR(blue(traced, 12, 11), blue(plain, 12, 11) * (1 - 100.0 / 255), 8);
+    EXPECT_EQ(blue(traced, 10, 11), blue(plain, 10, 11));  // between them: untouched
+    ClearTraceMarks();
+    EXPECT_EQ(Frame(), plain);
+}
+
+// The shadow bake reads and writes exactly 256 x 256 RGBA detail pixels, so a
+// detail image of another size or without alpha is refused like a missing one.
+TEST_F(SceneGL, DetailImageOfTheWrongShapeIsRefused) {
+    struct Case { int size, channels; };
+    for (Case c : {Case{128, 4}, Case{256, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " x " << c.size << " x " << c.channels);
+        const std::string dir = ThemeDir({});
+        ASSERT_TRUE(WritePng(dir + "/data/gfx/theme1/texture/detail.png", c.size, c.size, c.channels,
+                             std::vector<uint8_t>((size_t)c.size * c.size * c.channels, 128)));
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        CountThemes();
+        testing::internal::CaptureStderr();
+        const int result = LoadTheme(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(g_Theme.ThemeLoaded);
+        EXPECT_TRUE(g_Theme.DetailPixels.empty());
+        EXPECT_NE(err.find("Couldn't load Texture zip:data.pak,data/gfx/theme1/texture/detail.png\n"), std::string::npos)
+            << err;
+    }
 }

@@ -154,7 +154,7 @@ bool WriteTestTheme(const std::string& root, const TestThemeOptions& o) {
         m.push_back(Box("Carrosserie", "car", {-0.35f, 0.1f, -0.3f}, {0.35f, bodyTop, 0.3f}));
         const char* wheels[4] = {"RoueAvD", "RoueAvG", "RoueArD", "RoueArG"};
         const float wx[4] = {-0.25f, -0.25f, 0.25f, 0.25f}, wz[4] = {0.3f, -0.3f, 0.3f, -0.3f};
-        for (int i = 0; i < 4; ++i)
+        for (int i = o.noFrontRightWheel ? 1 : 0; i < 4; ++i)
             m.push_back(Box(wheels[i], "roue", {wx[i] - 0.1f, 0, wz[i] - 0.05f}, {wx[i] + 0.1f, 0.2f, wz[i] + 0.05f}));
         return Write3do(d3 + name, m, {Flat("car", "car.png"), Flat("roue", "roue.png")});
     };

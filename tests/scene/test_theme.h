@@ -14,6 +14,7 @@ struct TestThemeOptions {
     float shadowStrength = 0.8f;
     std::string omitFile;        // a file left out, relative to the theme dir
     uint8_t floorAlpha = 255;    // below 255 the floor texture is written with that alpha
+    bool noFrontRightWheel = false;  // the car models without "RoueAvD"
 };
 
 // Flat colours of the test theme's parts.
