@@ -8,25 +8,12 @@
 #include "game/demo.h"
 #include "game/game_state.h"
 #include "game/hooks.h"
+#include "game/le_bytes.h"
 #include "game/lifecycle.h"
 #include "game/savegame.h"
 #include "platform/atomic_file.h"
 
 static_assert(DemoFileMaxCodes == DemoCapacity, "a demo file holds one recording");
-
-namespace {
-
-int32_t ReadLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void AppendLe32(std::vector<uint8_t>& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-}  // namespace
 
 std::string DemoFileName(int area, int level) {
     // The separator is already the platform's: the native form of the name

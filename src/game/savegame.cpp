@@ -9,6 +9,7 @@
 #include "game/demo_file.h"
 #include "game/game_state.h"
 #include "game/hooks.h"
+#include "game/le_bytes.h"
 #include "game/lifecycle.h"
 #include "game/replay.h"
 #include "game/score.h"
@@ -31,16 +32,6 @@ struct LoadedLevelOrigin {
     LevelGrid grid;
 };
 LoadedLevelOrigin g_Origin;
-
-int32_t ReadLe32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-
-void AppendLe32(std::vector<uint8_t>& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
 
 int32_t FloatBits(float f) {
     int32_t v;
