@@ -120,6 +120,26 @@ TEST(ShippedLevels, CompileAndKeepTheirCodesAndGrids) {
     EXPECT_TRUE(CheckCodesUnique({&a.source[0], &a.source[1]}, err)) << err;
 }
 
+// A wall is drawn as bands along the joins to its neighbouring walls, the
+// piece picked from the four side neighbours alone. Where four walls meet in
+// a 2x2 block their four corner pieces leave a round pit in the wall top
+// that no piece can fill, so no shipped board may have such a block.
+TEST(ShippedLevels, NoTwoByTwoBlockOfWalls) {
+    const Areas& a = Shipped();
+    for (int area = 0; area < AreaCount; ++area) {
+        for (int level = 0; level < LevelsPerArea; ++level) {
+            const LevelGrid& g = a.set[area].grids[level];
+            for (int y = 0; y + 1 < GridHeight; ++y)
+                for (int x = 0; x + 1 < GridWidth; ++x)
+                    EXPECT_FALSE(IsWallCode(g.at(x, y)) && IsWallCode(g.at(x + 1, y)) &&
+                                 IsWallCode(g.at(x, y + 1)) && IsWallCode(g.at(x + 1, y + 1)))
+                        << area + 1 << "-" << level + 1 << " "
+                        << std::string(a.source[area].levels[level].code.letters, 5)
+                        << ": 2x2 block of walls with its top-left cell at column " << x << ", row " << y;
+        }
+    }
+}
+
 // The build's own level files are the same bytes as the sources encode to.
 TEST(ShippedLevels, ArchiveLevelFilesMatchTheSources) {
     const Areas& a = Shipped();
