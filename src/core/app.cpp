@@ -172,11 +172,17 @@ void MainLoop() {
         SampleMouse();
 
         if (g_App.MenuActive) {
-            // The menu screen: for now a black screen after the start-up
-            // fade; a game is started at once, and coming back here ends
-            // the program.
+            // The menu screen: for now a game is started at once, and
+            // coming back here ends the program. Left with Escape, the
+            // board is still loaded and fades out under the game's own
+            // camera; after the end of a game there is nothing to show.
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (g_App.GameActive && frames > 0) {
+                ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
+                BoardLightsOn();
+                DrawBoardScene();
+            }
             if (g_App.FadeOut != 0 || g_App.QuitRequested) DrawFadeQuad(0, 0, 0, 1 - g_App.FadeOut * 0.01f);
             SwapScreen();
             g_App.ScenePhase += step * 0.05f;
