@@ -10,17 +10,10 @@
 #include <vector>
 
 #include "game/level.h"
+#include "scratch_file.h"
 
-// One scratch file per fuzzing process, removed again when it exits.
 static char s_TempName[] = "/tmp/zorvath-fuzz-level-XXXXXX";
-static void RemoveTempFile() { unlink(s_TempName); }
-static std::string TempPath() {
-    int fd = mkstemp(s_TempName);
-    if (fd < 0) abort();
-    close(fd);
-    atexit(RemoveTempFile);
-    return s_TempName;
-}
+static std::string TempPath() { return FuzzScratchFile(s_TempName); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     // A short input with an even first byte is repeated up to a whole file

@@ -9,17 +9,10 @@
 #include <string>
 
 #include "levelc/level_source.h"
+#include "scratch_file.h"
 
-// One scratch file per fuzzing process, removed again when it exits.
 static char s_TempName[] = "/tmp/zorvath-fuzz-levelsrc-XXXXXX";
-static void RemoveTempFile() { unlink(s_TempName); }
-static std::string TempPath() {
-    int fd = mkstemp(s_TempName);
-    if (fd < 0) abort();
-    close(fd);
-    atexit(RemoveTempFile);
-    return s_TempName;
-}
+static std::string TempPath() { return FuzzScratchFile(s_TempName); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LevelSource src;
