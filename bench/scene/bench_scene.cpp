@@ -26,7 +26,7 @@
 #include <string>
 
 #include "../../tests/scene/test_theme.h"
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/game_state.h"
 #include "game/hooks.h"
 #include "game/lifecycle.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "fuzz_game_common.h"
 #include "game/controller.h"
 #include "game/demo.h"

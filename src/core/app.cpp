@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/state/app_state.h"
-#include "core/state/devcode.h"
-#include "core/state/math3d.h"
+#include "game/state/app_state.h"
+#include "game/state/devcode.h"
+#include "game/state/math3d.h"
 #include "game/analysis.h"
 #include "game/controller.h"
 #include "game/game_state.h"

@@ -1,7 +1,7 @@
 // Taking and setting off bombs, and their animation.
 #include <cmath>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/demo.h"
 #include "game/hooks.h"
 #include "game/rules.h"

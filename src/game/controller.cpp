@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/demo.h"
 #include "game/game_state.h"
 #include "game/hooks.h"

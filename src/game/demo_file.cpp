@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/demo.h"
 #include "game/game_state.h"
 #include "game/hooks.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 #include "game/level.h"
 
 enum Direction : int { West = 0, East = 1, North = 2, South = 3 };

@@ -5,8 +5,8 @@
 // headless, and tests put recorders in.
 #pragma once
 
-#include "core/state/app_state.h"
-#include "core/state/math3d.h"
+#include "game/state/app_state.h"
+#include "game/state/math3d.h"
 
 enum class HelpTopic : int { Objet = 0, Blocked = 1, Bomb = 2 };
 enum class MenuPageId : int { Main = 0, InGame = 1 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/controller.h"
 #include "game/demo.h"
 #include "game/hooks.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/analysis.h"
 #include "game/controller.h"
 #include "game/demo.h"

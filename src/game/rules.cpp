@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/analysis.h"
 #include "game/demo.h"
 #include "game/hooks.h"

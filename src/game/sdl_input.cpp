@@ -2,7 +2,7 @@
 // keys. Kept apart so that the rules and their tests never need a window.
 #include <SDL.h>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/controller.h"
 
 void ReadGameInputFromSDL(GameInput& in) {

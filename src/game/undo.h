@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 struct GameState;
 

@@ -17,7 +17,7 @@
 
 #include <SDL/SDL.h>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 struct GLScreen {
     SDL_Surface* surface = nullptr;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 #include "gfx/file/file3do.h"
 #include "gfx/material.h"
 

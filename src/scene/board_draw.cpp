@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/game_state.h"
 #include "gfx/gl_screen.h"
 #include "res/options.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 #include "game/level.h"
 
 class Objet3D;

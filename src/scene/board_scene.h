@@ -21,7 +21,7 @@
 //   shutdown:     UnloadTheme(); DeleteBoardSceneLists().
 #pragma once
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 
 // Display-list names (−1 until CreateBoardSceneLists).
 extern int FloorList, TileList, BorderList, DetailList;

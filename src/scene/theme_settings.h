@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 struct ThemeSettings {
     Vector3f Light0_Position, Light0_Ambient, Light0_Diffuse;

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 #include "gfx/objet3d.h"
 #include "scene/theme_settings.h"
 #include "theme_data.h"

@@ -9,7 +9,7 @@
 
 #include <GL/gl.h>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/state/devcode.h"
+#include "game/state/devcode.h"
 
 TEST(DeveloperAccess, OnlyOneArgumentWithTheTenCharacterCodeUnlocks) {
     const char* code = "K3y-0f-Dev";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 
 TEST(FrameClock, StepIsMillisecondsTimesSixHundredthsCappedAtTwenty) {
     struct Case { uint32_t start, now; float step; };

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 TEST(Quaternions, EulerQuarterTurnsAndMatrix) {
     // 90 degrees about x: (sin 45, 0, 0, cos 45).

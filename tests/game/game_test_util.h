@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/analysis.h"
 #include "game/controller.h"
 #include "game/demo.h"

@@ -2,7 +2,7 @@
 // written demo through the game's own start.
 #include <gtest/gtest.h>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "files_support.h"
 #include "game/controller.h"
 #include "game/demo.h"

@@ -1,6 +1,6 @@
 #include "game_driver.h"
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/analysis.h"
 #include "game/demo_file.h"
 #include "game/hooks.h"

@@ -15,7 +15,7 @@
 #include <random>
 #include <set>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "files_support.h"
 #include "game/demo.h"
 #include "game/demo_file.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "files_support.h"
 #include "game/demo.h"
 #include "game/demo_file.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/game_state.h"
 #include "game/hooks.h"
 #include "gfx/gl_screen.h"

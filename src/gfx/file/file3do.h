@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 struct TexCoord2f {
     float u = 0, v = 0;

@@ -21,8 +21,8 @@
 
 #include <SDL.h>
 
-#include "core/state/app_state.h"
-#include "core/state/math3d.h"
+#include "game/state/app_state.h"
+#include "game/state/math3d.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 #include "game/analysis.h"
 #include "game/demo.h"
 #include "game/hooks.h"

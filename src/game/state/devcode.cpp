@@ -1,4 +1,4 @@
-#include "core/state/devcode.h"
+#include "game/state/devcode.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/state/math3d.h"
+#include "game/state/math3d.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/state/app_state.h"
+#include "game/state/app_state.h"
 
 #include <SDL.h>
 
