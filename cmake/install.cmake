@@ -39,7 +39,7 @@ set(_desk ${PROJECT_SOURCE_DIR}/data/desktop)
 install(FILES ${_desk}/org.zorvath.Zorvath.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_desk}/org.zorvath.Zorvath.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(_size 48 128 256)
-  install(FILES ${_desk}/icons/zorvath-${_size}.png
+  install(FILES ${ZORVATH_ICON_DIR}/zorvath-${_size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
           RENAME org.zorvath.Zorvath.png)
 endforeach()

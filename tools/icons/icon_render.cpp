@@ -1,4 +1,4 @@
-#include "icons/icon_render.h"
+#include "icon_render.h"
 
 #include <algorithm>
 #include <cmath>
