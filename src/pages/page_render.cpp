@@ -1,0 +1,448 @@
+#include "pages/page_render.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+inline uint8_t ClampByte(float v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : int(v))); }
+inline int PositiveMod(int a, int n) {
+    const int r = a % n;
+    return r < 0 ? r + n : r;
+}
+
+inline uint8_t* PixelAt(PageImage& page, int x, int y) {
+    return page.pixels + (size_t(y) * page.width + x) * 4;
+}
+inline bool OnPage(const PageImage& page, int x, int y) {
+    return x >= 0 && y >= 0 && x < page.width && y < page.height;
+}
+
+// The fade of panels, shadows and faded pictures: 1 in the interior, falling
+// towards the rectangle's edges over `soft` pixels. With no softness there is
+// no fade at all.
+inline float EdgeFade(int i, int j, int w, int h, int soft) {
+    if (soft <= 0) return 1.0f;
+    const int a = (std::min(i + soft, w - 1) - std::max(i - soft, 0)) * (std::min(j + soft, h - 1) - std::max(j - soft, 0));
+    const float twoSS = 2.0f * float(soft) * float(soft);
+    return Clamp01((float(a) - twoSS) / twoSS);
+}
+
+const PageBitmap* BitmapOf(const PageScript& s, const PageElement& e) {
+    const PageBitmap* b = FindPageBitmap(s, e.name);
+    return (b && b->pixels && b->width > 0 && b->height > 0) ? b : nullptr;
+}
+
+void DrawMosaic(PageImage& page, const PageBitmap& b, int ox, int oy) {
+    for (int r = 0; r < page.height; ++r) {
+        const uint8_t* row = b.pixels + size_t(PositiveMod(oy + r, b.height)) * b.width * 4;
+        uint8_t* out = PixelAt(page, 0, r);
+        for (int c = 0; c < page.width; ++c, out += 4) {
+            const uint8_t* p = row + size_t(PositiveMod(ox + c, b.width)) * 4;
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        }
+    }
+}
+
+// Bilinear stretch over the whole page. Samples beyond the picture (an
+// offset, or the float steps running past the last column) take its edge.
+void DrawStretched(PageImage& page, const PageBitmap& b, int ox, int oy) {
+    const float stepY = float(b.height - 1) / float(page.height);
+    const float stepX = float(b.width - 1) / float(page.width);
+    const auto at = [&b](int x, int y) {
+        return b.pixels + (size_t(Clamp(y, 0, b.height - 1)) * b.width + Clamp(x, 0, b.width - 1)) * 4;
+    };
+    float sy = 0;
+    for (int r = 0; r < page.height; ++r, sy += stepY) {
+        const int j = int(sy);
+        const float fy = sy - float(j);
+        float sx = 0;
+        uint8_t* out = PixelAt(page, 0, r);
+        for (int c = 0; c < page.width; ++c, sx += stepX, out += 4) {
+            const int i = int(sx);
+            const float fx = sx - float(i);
+            const uint8_t* p00 = at(ox + i, oy + j);
+            const uint8_t* p10 = at(ox + i + 1, oy + j);
+            const uint8_t* p01 = at(ox + i, oy + j + 1);
+            const uint8_t* p11 = at(ox + i + 1, oy + j + 1);
+            for (int k = 0; k < 3; ++k) {
+                const int top = int(fx * float(p10[k] - p00[k]) + float(p00[k]));
+                const int bottom = int(fx * float(p11[k] - p01[k]) + float(p01[k]));
+                out[k] = uint8_t(int(fy * float(bottom - top) + float(top)));
+            }
+        }
+    }
+}
+
+void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
+    if (b.shadow) SoftRectShadow(page, x + 3 * b.shadowDx, y + 3 * b.shadowDy, b.width, b.height, 6);
+    for (int j = 0; j < b.height; ++j)
+        for (int i = 0; i < b.width; ++i) {
+            if (!OnPage(page, x + i, y + j)) continue;
+            const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
+            uint8_t* out = PixelAt(page, x + i, y + j);
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        }
+    if (b.outline != 1) return;
+    const auto white = [&page](int px, int py) {
+        if (!OnPage(page, px, py)) return;
+        uint8_t* out = PixelAt(page, px, py);
+        out[0] = out[1] = out[2] = 255;
+    };
+    for (int c = x - 1; c <= x + b.width; ++c) white(c, y - 1), white(c, y + b.height);
+    for (int r = y; r <= y + b.height; ++r) white(x - 1, r), white(x + b.width, r);
+}
+
+void DrawFadedBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
+    const int c = int(std::sqrt(double(b.width) * b.width + double(b.height) * b.height) * 0.1);
+    for (int j = 0; j < b.height; ++j)
+        for (int i = 0; i < b.width; ++i) {
+            if (!OnPage(page, x + i, y + j)) continue;
+            float m = EdgeFade(i, j, b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
+            m *= m;
+            const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
+            uint8_t* out = PixelAt(page, x + i, y + j);
+            for (int k = 0; k < 3; ++k) out[k] = uint8_t(int((1 - m) * float(out[k]) + m * float(p[k])));
+        }
+}
+
+void DrawPanel(PageImage& page, const PageElement& e) {
+    SoftRectShadow(page, e.x + 16, e.y + 16, e.width, e.height, 24);
+    const int colour[3] = {Clamp(e.red, 0, 255), Clamp(e.green, 0, 255), Clamp(e.blue, 0, 255)};
+    for (int j = 0; j < e.height; ++j)
+        for (int i = 0; i < e.width; ++i) {
+            if (!OnPage(page, e.x + i, e.y + j)) continue;
+            float k = EdgeFade(i, j, e.width, e.height, 24);
+            k *= k;
+            uint8_t* out = PixelAt(page, e.x + i, e.y + j);
+            for (int n = 0; n < 3; ++n) out[n] = uint8_t(int((1 - k) * float(out[n]) + k * float(colour[n])));
+        }
+}
+
+// Ripples read WaveHeight one row above and one below each pixel row; three
+// rows of heights (columns -1 .. W) are all the memory they need besides the
+// copy of the page.
+class WaveRows {
+public:
+    WaveRows(const PageImage& page, int amplitude, int frequency)
+        : w_(page.width), h_(page.height), a_(amplitude), f_(frequency), rows_(size_t(3) * (w_ + 2)) {
+        Fill(0, -1);
+        Fill(1, 0);
+        Fill(2, 1);
+    }
+    // Height at column c (-1 .. W) of row r - 1, r or r + 1 (dr = -1, 0, 1).
+    float At(int c, int dr) const { return rows_[size_t((first_ + 1 + dr) % 3) * (w_ + 2) + size_t(c + 1)]; }
+    void Advance(int nextRow) {  // nextRow = r + 2 after row r is done
+        Fill(first_, nextRow);
+        first_ = (first_ + 1) % 3;
+    }
+
+private:
+    void Fill(int slot, int row) {
+        float* out = &rows_[size_t(slot) * (w_ + 2)];
+        for (int c = -1; c <= w_; ++c) out[c + 1] = WaveHeight(c, row, a_, f_, w_, h_);
+    }
+    int w_, h_, a_, f_;
+    std::vector<float> rows_;
+    int first_ = 0;
+};
+
+void DrawRipples(PageImage& page, const PageElement& e, bool shaded) {
+    const size_t bytes = size_t(page.width) * page.height * 4;
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes));
+    if (!copy) return;
+    std::memcpy(copy, page.pixels, bytes);
+    WaveRows wave(page, e.value1, e.value2);
+    for (int r = 0; r < page.height; ++r) {
+        uint8_t* out = PixelAt(page, 0, r);
+        for (int c = 0; c < page.width; ++c, out += 4) {
+            const float right = wave.At(c + 1, 0), left = wave.At(c - 1, 0);
+            const float below = wave.At(c, 1), above = wave.At(c, -1);
+            const int sx = Clamp(int(right + float(c) - left), 0, page.width - 1);
+            const int sy = Clamp(int(below + float(r) - above), 0, page.height - 1);
+            const uint8_t* src = copy + (size_t(sy) * page.width + sx) * 4;
+            if (!shaded) {
+                out[0] = src[0], out[1] = src[1], out[2] = src[2];
+                continue;
+            }
+            const float gx = right - left, gy = below - above;
+            const float b = float(int(gy * float(e.y) + gx * float(e.x))) / 2048.0f + 1.0f;
+            for (int k = 0; k < 3; ++k) out[k] = ClampByte(float(src[k]) * b);
+        }
+        wave.Advance(r + 2);
+    }
+    std::free(copy);
+}
+
+void DrawEmboss(PageImage& page, const PageElement& e) {
+    const int W = page.width, H = page.height;
+    const int mapW = 2 * W, mapH = 2 * H;
+    const size_t bytes = size_t(W) * H * 4;
+    uint8_t* map = static_cast<uint8_t*>(std::calloc(size_t(mapW) * mapH, 1));
+    uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes));
+    if (!map || !copy) {
+        std::free(map);
+        std::free(copy);
+        return;
+    }
+    // The spot is zero beyond its radius, so only its bounding box is worked out.
+    const int cx = W / 2 + e.x, cy = H / 2 + e.y, radius = e.value2;
+    if (radius > 0) {
+        const int u0 = std::max(0, cx - radius), u1 = std::min(mapW - 1, cx + radius);
+        const int v0 = std::max(0, cy - radius), v1 = std::min(mapH - 1, cy + radius);
+        for (int v = v0; v <= v1; ++v)
+            for (int u = u0; u <= u1; ++u) {
+                const float dx = float(cx - u), dy = float(cy - v);
+                const float d = Clamp01(std::sqrt(dx * dx + dy * dy) / float(radius));
+                map[size_t(v) * mapW + u] = uint8_t(std::min(255, int(300.0f * (1 - d))));
+            }
+    }
+    std::memcpy(copy, page.pixels, bytes);
+    const auto height = [&e, copy, W](int c, int r) {
+        const uint8_t* p = copy + (size_t(r) * W + c) * 4;
+        return int64_t(p[0]) * e.red + int64_t(p[1]) * e.green + int64_t(p[2]) * e.blue;
+    };
+    for (int r = 0; r < H; ++r) {
+        uint8_t* out = PixelAt(page, 0, r);
+        for (int c = 0; c < W; ++c, out += 4) {
+            const int64_t h0 = height(c, r);
+            const int64_t hr = c + 1 < W ? height(c + 1, r) : h0;
+            const int64_t hd = r + 1 < H ? height(c, r + 1) : hr;
+            const int64_t u = std::min<int64_t>(std::max<int64_t>(W / 2 + hr + c - h0, 0), mapW - 1);
+            const int64_t v = std::min<int64_t>(std::max<int64_t>(H / 2 + hd + r - h0, 0), mapH - 1);
+            const float f = float(map[size_t(v) * mapW + size_t(u)]) / 255.0f;
+            for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::min(255, int(float(out[k]) * 2 * f)));
+        }
+    }
+    std::free(copy);
+    std::free(map);
+}
+
+// One displaced midpoint of the plasma: drawn always (the random sequence
+// does not depend on what is already set), written only into an unset cell.
+struct CloudGrid {
+    uint8_t* g;
+    int stride;
+    uint8_t& At(int x, int y) { return g[size_t(y) * stride + x]; }
+    static int Rnd(int n) { return n > 0 ? std::rand() % n : 0; }
+    void Displace(uint8_t& target, int a, int b, int n) {
+        const int v = Clamp(Rnd(n) + (a + b) / 2 - n / 2, 0, 255);
+        if (target == 0) target = uint8_t(v);
+    }
+    void Edge(bool row, int p, int q) {  // along row 0 or column 0
+        for (;;) {
+            const int n = q - p + 1;
+            if (n <= 1) return;
+            const int mid = (p + q) / 2;
+            uint8_t& m = row ? At(mid, 0) : At(0, mid);
+            Displace(m, row ? At(p, 0) : At(0, p), row ? At(q, 0) : At(0, q), n);
+            if (n < 3) return;
+            Edge(row, p, mid);
+            p = mid;
+        }
+    }
+    void Interior(int x0, int y0, int x1, int y1) {
+        for (;;) {
+            const int n = x1 - x0 + 1, k = y1 - y0 + 1;
+            if (n <= 1 || k <= 1) return;
+            const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+            Displace(At(mx, y0), At(x0, y0), At(x1, y0), n);
+            Displace(At(mx, y1), At(x0, y1), At(x1, y1), n);
+            Displace(At(x0, my), At(x0, y0), At(x0, y1), k);
+            Displace(At(x1, my), At(x1, y0), At(x1, y1), k);
+            const int big = std::max(n, k);
+            const int sum = At(x0, y0) + At(x1, y0) + At(x0, y1) + At(x1, y1);
+            const int centre = Clamp(Rnd(big) + sum / 4 - big / 2, 0, 255);
+            if (At(mx, my) == 0) At(mx, my) = uint8_t(centre);
+            if (n == 2 || k == 2) return;
+            Interior(x0, y0, mx, my);
+            Interior(mx, y0, x1, my);
+            Interior(x0, my, mx, y1);
+            x0 = mx, y0 = my;
+        }
+    }
+};
+
+}  // namespace
+
+void FreePageImage(PageImage& image) {
+    std::free(image.pixels);
+    image = PageImage{};
+}
+
+float WaveHeight(int px, int py, int amplitude, int frequency, int W, int H) {
+    const float R = std::sqrt(float(H / 2) * float(H / 2) + float(W / 2) * float(W / 2));
+    const float dx = float(px - W / 2), dy = float(py - H / 2);
+    const float e = R > 0 ? Clamp01(std::sqrt(dx * dx + dy * dy) / R) : 1.0f;
+    return (std::sin(e * float(frequency) * 3.14159f) + 1) * 0.5f * (1 - e) * float(amplitude);
+}
+
+void SoftRectShadow(PageImage& page, int x0, int y0, int w, int h, int s) {
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            if (!OnPage(page, x0 + i, y0 + j)) continue;
+            const float l = EdgeFade(i, j, w, h, s);
+            const float m = 1 - l * l * 0.5f;
+            uint8_t* out = PixelAt(page, x0 + i, y0 + j);
+            for (int k = 0; k < 3; ++k) out[k] = uint8_t(int(m * float(out[k])));
+        }
+}
+
+int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
+    if (!font.font || !text || !text[0]) return 0;
+    SDL_Color white = {255, 255, 255, 0};
+    SDL_Surface* glyphs = TTF_RenderUNICODE_Blended(font.font, text, white);
+    if (!glyphs) return 0;
+    const int o = std::max(0, font.outline);
+    const int w = glyphs->w, h = glyphs->h;
+    const int gw = w + 2 * o, gh = h + 8 * o;
+    std::vector<uint8_t> mask(size_t(gw) * gh, 0), next;
+    if (SDL_MUSTLOCK(glyphs)) SDL_LockSurface(glyphs);
+    const SDL_PixelFormat* fmt = glyphs->format;
+    for (int r = 0; r < h; ++r) {
+        const uint8_t* row = static_cast<const uint8_t*>(glyphs->pixels) + size_t(r) * glyphs->pitch;
+        for (int c = 0; c < w; ++c) {
+            uint32_t px;
+            std::memcpy(&px, row + size_t(c) * 4, 4);
+            mask[size_t(r + o) * gw + size_t(c + o)] = uint8_t((px & fmt->Amask) >> fmt->Ashift);
+        }
+    }
+    if (SDL_MUSTLOCK(glyphs)) SDL_UnlockSurface(glyphs);
+    SDL_FreeSurface(glyphs);
+
+    // Each round grows a 128 rim by one cell; anything that is not full
+    // coverage becomes rim or nothing, so outlined glyphs have two levels.
+    for (int round = 0; round < o; ++round) {
+        next.assign(mask.size(), 0);
+        for (int r = 1; r + 1 < gh; ++r)
+            for (int c = 1; c + 1 < gw; ++c) {
+                const size_t i = size_t(r) * gw + c;
+                if (mask[i] == 255)
+                    next[i] = 255;
+                else if (mask[i - 1] || mask[i + 1] || mask[i - gw] || mask[i + gw])
+                    next[i] = 128;
+            }
+        mask.swap(next);
+    }
+
+    const int n = gw / 2, m = gh / 2;
+    // The page under the text as it was before: every sample looks at it.
+    std::vector<uint8_t> under(size_t(n) * m * 3, 0);
+    for (int j = 0; j < m; ++j)
+        for (int k = 0; k < n; ++k)
+            if (OnPage(page, x + k, y + j)) std::memcpy(&under[(size_t(j) * n + k) * 3], PixelAt(page, x + k, y + j), 3);
+    for (int j = 0; j < m; ++j) {
+        int colour[3];
+        int t = j;
+        for (int k = 0; k < n; ++k) {
+            if (!OnPage(page, x + k, y + j)) continue;
+            if (font.colourMode == 2) t = Clamp(int(std::sin(double(k) * 0.03490655555555556) * 7 + j), 0, m);
+            for (int ch = 0; ch < 3; ++ch)
+                colour[ch] = font.colour1[ch] + (font.colour2[ch] - font.colour1[ch]) * t / (m + 1);
+            const uint8_t* before = &under[(size_t(j) * n + k) * 3];
+            int sum[3] = {0, 0, 0};
+            for (int s = 0; s < 4; ++s) {
+                const uint8_t v = mask[size_t(2 * j + (s >> 1)) * gw + size_t(2 * k + (s & 1))];
+                for (int ch = 0; ch < 3; ++ch) {
+                    if (v == 0)
+                        sum[ch] += before[ch];
+                    else if (shadowPass)
+                        sum[ch] += before[ch] / 2;
+                    else if (v == 128)
+                        sum[ch] += 0;
+                    else
+                        sum[ch] += colour[ch];
+                }
+            }
+            uint8_t* out = PixelAt(page, x + k, y + j);
+            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(Clamp(sum[ch] / 4, 0, 255));
+        }
+    }
+    return n;
+}
+
+bool GenerateCloudGrid(int W, int H, uint8_t* grid) {
+    if (W < 1 || H < 1 || !grid) return false;
+    std::memset(grid, 0, size_t(W + 1) * (H + 1));
+    CloudGrid g{grid, W + 1};
+    g.At(0, 0) = uint8_t(128 + CloudGrid::Rnd(127));
+    g.At(W, 0) = uint8_t(128 + CloudGrid::Rnd(127));
+    g.At(0, H) = g.At(W, 0);
+    g.Edge(true, 0, W);
+    g.Edge(false, 0, H);
+    std::memcpy(&g.At(0, H), &g.At(0, 0), size_t(W + 1));  // the edges match, so the image tiles
+    for (int r = 0; r <= H; ++r) g.At(W, r) = g.At(0, r);
+    g.Interior(0, 0, W, H);
+    return true;
+}
+
+uint8_t* GenerateClouds(int red, int green, int blue, int W, int H) {
+    if (W < 1 || H < 1) return nullptr;
+    std::vector<uint8_t> grid(size_t(W + 1) * (H + 1));
+    uint8_t* px = static_cast<uint8_t*>(std::calloc(size_t(W) * H, 4));
+    if (!px) return nullptr;
+    GenerateCloudGrid(W, H, grid.data());
+    const int rgb[3] = {Clamp(red, 0, 255), Clamp(green, 0, 255), Clamp(blue, 0, 255)};
+    for (int j = 0; j < H; ++j)
+        for (int i = 0; i < W; ++i) {
+            const int v = grid[size_t(j) * (W + 1) + i];
+            uint8_t* out = px + (size_t(j) * W + i) * 4;
+            for (int k = 0; k < 3; ++k) out[k] = uint8_t(v * rgb[k] / 255);
+        }
+    return px;
+}
+
+void DrawPageElement(PageImage& page, const PageScript& s, const PageElement& e) {
+    switch (e.kind) {
+        case ElementMosaic:
+            if (const PageBitmap* b = BitmapOf(s, e)) DrawMosaic(page, *b, e.x, e.y);
+            break;
+        case ElementEtirer:
+            if (const PageBitmap* b = BitmapOf(s, e)) DrawStretched(page, *b, e.x, e.y);
+            break;
+        case ElementBitmap:
+            if (const PageBitmap* b = BitmapOf(s, e)) DrawBitmap(page, *b, e.x, e.y);
+            break;
+        case ElementFBitmap:
+            if (const PageBitmap* b = BitmapOf(s, e)) DrawFadedBitmap(page, *b, e.x, e.y);
+            break;
+        case ElementTexte:
+            if (const PageFont* f = FindPageFont(s, e.name)) {
+                if (f->shadow) DrawPageText(page, e.text, e.x + f->shadowDx, e.y + f->shadowDy, *f, true);
+                DrawPageText(page, e.text, e.x, e.y, *f, false);
+            }
+            break;
+        case ElementCarreDegrade:
+            DrawPanel(page, e);
+            break;
+        case ElementOnde:
+            DrawRipples(page, e, false);
+            break;
+        case ElementOndeOmbree:
+            DrawRipples(page, e, true);
+            break;
+        case ElementEmboss:
+            DrawEmboss(page, e);
+            break;
+        default:
+            break;
+    }
+}
+
+PageImage RenderPage(const PageScript& s) {
+    PageImage page;
+    page.pixels = static_cast<uint8_t*>(std::calloc(size_t(PageWidth()) * PageHeight(), 4));
+    if (!page.pixels) return page;
+    page.width = PageWidth();
+    page.height = PageHeight();
+    for (int i = 0; i < s.elementCount && i < PageTableSize; ++i) DrawPageElement(page, s, s.elements[i]);
+    return page;
+}
