@@ -61,13 +61,15 @@ Image RenderIcon(const std::vector<IconStroke>& strokes, int size) {
             minX = std::min(minX, p.x - s.radius); maxX = std::max(maxX, p.x + s.radius);
             minY = std::min(minY, p.y - s.radius); maxY = std::max(maxY, p.y + s.radius);
         }
-    float span = std::max(maxX - minX, maxY - minY);
+    float span = std::max(maxX - minX, maxY - minY) + 0.12f;
     if (!(span > 0)) span = 1;
     const float inner = 0.76f * size;
     const float scale = inner / span;  // pixels per emblem unit
     const float cx = 0.5f * (minX + maxX), cy = 0.5f * (minY + maxY);
-    // Thin emblems would vanish at 48 pixels: keep every tube at least ~1.6 px wide.
-    const float minRadiusPx = 0.8f * size / 48.0f;
+    // An icon is seen small: the tubes are drawn thicker than the intro's,
+    // and never under ~2.4 px wide at 48 pixels.
+    const float thicken = 1.7f;
+    const float minRadiusPx = 1.2f * size / 48.0f;
 
     Image img(size, size, 4);
     const int ss = 4;  // 4 x 4 samples a pixel
@@ -90,7 +92,7 @@ Image RenderIcon(const std::vector<IconStroke>& strokes, int size) {
                     // The emblem, tube by tube; later tubes lie over earlier ones.
                     IconPoint e{cx + (px - 0.5f * size) / scale, cy - (py - 0.5f * size) / scale};
                     for (const auto& s : strokes) {
-                        float rad = std::max(s.radius, minRadiusPx / scale);
+                        float rad = std::max(s.radius * thicken, minRadiusPx / scale);
                         float d = 1e9f;
                         for (size_t i = 0; i + 1 < s.points.size(); ++i)
                             d = std::min(d, SegmentDistance(e, s.points[i], s.points[i + 1]));
@@ -98,8 +100,9 @@ Image RenderIcon(const std::vector<IconStroke>& strokes, int size) {
                         if (d >= rad) continue;
                         // Across a tube the surface normal turns from the viewer to the side.
                         float u = d / rad, nz = std::sqrt(1 - u * u);
-                        // Which side of the tube: sign from the nearest segment's left normal.
                         float diffuse = Clamp01(0.35f + 0.65f * (nz * lz + u * 0.5f * (lx + ly)));
+                        // A dark rim keeps neighbouring tubes apart at small sizes.
+                        if (u > 0.85f) diffuse *= 0.55f;
                         float spec = std::pow(Clamp01(nz * 0.96f + 0.04f), 40.0f);
                         cr = Clamp01(s.r * diffuse + spec);
                         cg = Clamp01(s.g * diffuse + spec);
