@@ -95,7 +95,7 @@ int ReferenceMoves(const std::vector<LevelGrid>& grids, int difficulty, size_t s
     for (const LevelGrid& grid : grids) {
         *g = GameState();
         g->difficulty = difficulty;
-        EXPECT_TRUE(SetUpLevelFrom(*g, grid, true));
+        EXPECT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));  // positions without a hole too
         FixWedgedObjets(*g);
         std::string k = KeyOf(*g);
         if (best.emplace(k, 0).second) queue.push_back({k, 0});
@@ -460,7 +460,7 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
         // Forward: every reachable state and its moves.
         auto g = std::make_unique<GameState>();
         g->difficulty = difficulty;
-        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true));
+        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));
         FixWedgedObjets(*g);
         std::vector<std::string> states{KeyOf(*g)};
         std::unordered_map<std::string, int> index{{states[0], 0}};
