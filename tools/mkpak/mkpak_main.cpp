@@ -4,7 +4,8 @@
 // the paths relative to STAGEDIR with '/' separators (the stage's top folder
 // is data/, so members read "data/..."). Members are deflated, in byte order of
 // their names, with one fixed timestamp and no extra fields, so the same stage
-// always gives the same archive bytes.
+// always gives the same archive bytes. The archive is built in a private
+// file beside OUTPUT.pak and renamed over it only once it is complete.
 #include <minizip/zip.h>
 #include <unistd.h>
 
