@@ -4,7 +4,6 @@
 #include <minizip/unzip.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -279,8 +278,9 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
     unzFile zip = unzOpen64(archive);
     if (!zip) return false;
     // A member bigger than anything of its kind is a compression bomb (or
-    // damage): refused on its stated size, and again while inflating, since
-    // the directory entry may lie.
+    // damage): refused on its stated size, and counted again while
+    // inflating, so that the limit holds even should the reader ever go on
+    // past the size the directory states.
     const size_t limit = MemberSizeLimit(member);
     unz_file_info64 info;
     if (unzLocateFile(zip, member, 2 /* case-insensitive */) != UNZ_OK ||
