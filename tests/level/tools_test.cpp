@@ -179,7 +179,7 @@ TEST(DataTools, OutputsIgnoreAPlantedTemporaryNameAndLeaveNothingBehind) {
         }
         EXPECT_EQ(ReadFile(dir / "out/victim"), "keep me");
         EXPECT_TRUE(std::filesystem::is_symlink(c.output + ".tmp"));
-        EXPECT_EQ(std::filesystem::file_size(c.output) > 0, true);
+        EXPECT_GT(std::filesystem::file_size(c.output), 0u);
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
