@@ -239,7 +239,12 @@ TEST_F(Pages, BackAppliesAndSavesEscapeDoesNeither) {
     EXPECT_GT(lit, 50);
 
     // Back with the resolution in effect only saves: no pause, no switch.
-    g_App.MouseState.y = 599;  // below the rows again at the new size
+    // The new window may have reported the X pointer: drop that, and rest
+    // the pointer below the rows again at the new size.
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    g_App.MouseState.y = 599;
     WriteConfig("Width=800\nHeight=600\nSpeed=10\nDifficulty=0\n");
     Keys({SDLK_DOWN, SDLK_RETURN, SDLK_RIGHT, SDLK_UP, SDLK_RETURN});  // Difficulty Normal, Back
     EXPECT_EQ(g_Calls[0], 1);
