@@ -92,7 +92,7 @@ int StartupChild() {
     Shutdown();
     SDL_Quit();
     TTF_Quit();
-    std::printf("%.2f\n", ms);
+    std::printf("startup_ms=%.2f\n", ms);
     return 0;
 }
 
@@ -105,6 +105,16 @@ void MenuFrame() {
     g_App.ScenePhase += 0.05f;
     g_App.MenuTime += 1;
     g_App.MenuSwing = std::cos(g_App.ScenePhase * 3.14159265f * 0.15625f) * 40;
+}
+
+// The scene alone, to tell what the page and the footer add.
+void SceneFrame() {
+    g_App.MainPagesShown = true;
+    DrawMenuScene(true);
+    g_App.MainPagesShown = false;
+    SwapScreen();
+    g_App.ScenePhase += 0.05f;
+    g_App.MenuTime += 1;
 }
 
 void EmptyFrame() {
@@ -132,6 +142,8 @@ int main(int argc, char** argv) {
     }
     if (child) return StartupChild();
 
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
     const std::string dir = MakeRunDir();
     if (chdir(dir.c_str()) != 0) return 1;
     setenv("ZORVATH_WINDOWED", "1", 1);
@@ -141,11 +153,13 @@ int main(int argc, char** argv) {
     std::vector<double> startMs;
     std::printf("start-up to first menu frame: ");
     for (int i = 0; i < starts; ++i) {
-        const std::string cmd = std::string(argv[0][0] == '/' ? "" : "") + "'" + argv[0] + "' --startup-child";
+        const std::string cmd = std::string("'") + self + "' --startup-child";
         FILE* p = popen(cmd.c_str(), "r");
         double ms = -1;
         if (p) {
-            if (std::fscanf(p, "%lf", &ms) != 1) ms = -1;
+            char line[512];
+            while (std::fgets(line, sizeof line, p))
+                if (std::sscanf(line, "startup_ms=%lf", &ms) == 1) break;
             pclose(p);
         }
         if (ms < 0) {
@@ -166,11 +180,14 @@ int main(int argc, char** argv) {
     MenuLightsOn();
     for (int i = 0; i < 10; ++i) MenuFrame();  // warm-up
 
-    std::vector<double> menu, empty, ratio;
+    std::vector<double> menu, empty, scene, ratio, sceneRatio;
     std::printf("menu frame vs empty frame, %d rounds of %d frames each: ", rounds, frames);
     for (int r = 0; r < rounds; ++r) {
         const double e = Frames(EmptyFrame, frames);
         const double m = Frames(MenuFrame, frames);
+        const double c = Frames(SceneFrame, frames);
+        scene.push_back(c);
+        sceneRatio.push_back(c / e);
         empty.push_back(e);
         menu.push_back(m);
         ratio.push_back(m / e);
@@ -181,6 +198,9 @@ int main(int argc, char** argv) {
     std::printf("\n  menu frame %.3f ms (q1 %.3f, q3 %.3f), empty frame %.3f ms (q1 %.3f, q3 %.3f)\n", sm.median, sm.q1,
                 sm.q3, se.median, se.q1, se.q3);
     std::printf("  ratio %.2f (q1 %.2f, q3 %.2f); target at most 2.5\n", sr.median, sr.q1, sr.q3);
+    const Spread sc0 = SpreadOf(scene), scr = SpreadOf(sceneRatio);
+    std::printf("  of which the 3D scene alone: %.3f ms, ratio %.2f (q1 %.2f, q3 %.2f)\n", sc0.median, scr.median,
+                scr.q1, scr.q3);
 
     std::vector<double> change;
     std::printf("change of resolution (1024x768 -> 800x600 -> 1024x768): ");
