@@ -6,7 +6,7 @@
 
 #include "game/state/app_state.h"
 #include "game/controller.h"
-#include "platform/gamepad.h"
+#include "platform/input_events.h"
 
 void ReadGameInputFromSDL(GameInput& in) {
     in.releaseCount = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/controller.h"
-#include "platform/gamepad.h"
+#include "platform/input_events.h"
 
 namespace {
 
@@ -155,6 +155,46 @@ TEST_F(PadThroughSdl, EventsBecomeKeysAndHeldDirectionsDriveTheCar) {
     SDL_PushEvent(&e);
     ReadGameInputFromSDL(in);
     EXPECT_FALSE(in.held[KeyLeft]);
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event Key(bool down, SDLKey sym, SDLMod mod) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+TEST_F(PadThroughSdl, AltReturnAsksForTheWindowAndIsNoReturn) {
+    TakeWindowToggleRequest();
+    SDL_Event e = Key(true, SDLK_RETURN, KMOD_LALT);
+    SDL_PushEvent(&e);
+    e = Key(false, SDLK_RETURN, KMOD_LALT);
+    SDL_PushEvent(&e);
+    // Alt let go before Return: the release still belongs to the switch.
+    e = Key(true, SDLK_KP_ENTER, KMOD_RALT);
+    SDL_PushEvent(&e);
+    e = Key(false, SDLK_KP_ENTER, KMOD_NONE);
+    SDL_PushEvent(&e);
+    // A plain Return afterwards is a Return again.
+    e = Key(true, SDLK_RETURN, KMOD_NONE);
+    SDL_PushEvent(&e);
+    e = Key(false, SDLK_RETURN, KMOD_NONE);
+    SDL_PushEvent(&e);
+
+    std::vector<KeyEv> seen;
+    SDL_Event ev;
+    while (PollInputEvent(&ev))
+        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) seen.push_back({ev.type == SDL_KEYDOWN, int(ev.key.keysym.sym)});
+    EXPECT_EQ(std::vector<KeyEv>({{true, SDLK_RETURN}, {false, SDLK_RETURN}}), seen);
+    EXPECT_TRUE(TakeWindowToggleRequest());
+    EXPECT_FALSE(TakeWindowToggleRequest());  // once per press
 }
 
 }  // namespace

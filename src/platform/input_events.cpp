@@ -1,4 +1,4 @@
-#include "platform/gamepad.h"
+#include "platform/input_events.h"
 
 #include <cstdio>
 
@@ -12,6 +12,11 @@ bool g_HatHeld[DirCount] = {};
 bool g_AxisHeld[DirCount] = {};
 
 const SDLKey DirKey[DirCount] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
+
+bool g_WindowToggle = false;
+bool g_SwallowReturnUp = false;
+
+bool IsReturn(SDLKey k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
 
 bool Held(int d) { return g_HatHeld[d] || g_AxisHeld[d]; }
 
@@ -139,8 +144,29 @@ int PollInputEvent(SDL_Event* ev) {
             case SDL_JOYBUTTONDOWN: case SDL_JOYBUTTONUP:
                 pendingCount = TranslatePadEvent(*ev, pending);
                 continue;
+            case SDL_KEYDOWN:
+                if (IsReturn(ev->key.keysym.sym) && (ev->key.keysym.mod & KMOD_ALT)) {
+                    g_WindowToggle = true;
+                    g_SwallowReturnUp = true;
+                    continue;
+                }
+                return 1;
+            case SDL_KEYUP:
+                // The release that belongs to Alt+Return is no Return of its
+                // own (it would set off a bomb or choose a menu entry).
+                if (IsReturn(ev->key.keysym.sym) && g_SwallowReturnUp) {
+                    g_SwallowReturnUp = false;
+                    continue;
+                }
+                return 1;
             default:
                 return 1;
         }
     }
+}
+
+bool TakeWindowToggleRequest() {
+    bool r = g_WindowToggle;
+    g_WindowToggle = false;
+    return r;
 }

@@ -4,6 +4,10 @@
 // through PollInputEvent, which turns pad events into key events, and the game
 // merges the held directions into its held-key state. With no pad plugged in
 // nothing changes.
+//
+// The same reader takes Alt+Return (window <-> full screen) out of the
+// stream, so that no menu, screen or game sees it as Return; the main loop
+// asks for it once a frame with TakeWindowToggleRequest.
 #pragma once
 
 #include <SDL.h>
@@ -15,8 +19,11 @@ void CloseGamepad();
 
 // SDL_PollEvent with the pad's events turned into SDL_KEYDOWN / SDL_KEYUP
 // events of the keys they stand for (pad events that stand for nothing are
-// dropped).
+// dropped), and Alt+Return (its press and its release) taken out.
 int PollInputEvent(SDL_Event* ev);
+
+// True once after Alt+Return was pressed.
+bool TakeWindowToggleRequest();
 
 // Translates one pad event into the key events it stands for, releases first
 // (a hat rolled from one diagonal to the opposite one changes all four
