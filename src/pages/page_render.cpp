@@ -27,14 +27,29 @@ inline bool OnPage(const PageImage& page, int x, int y) {
 }
 
 // The fade of panels, shadows and faded pictures: 1 in the interior, falling
-// towards the rectangle's edges over `soft` pixels. With no softness there is
-// no fade at all.
-inline float EdgeFade(int i, int j, int w, int h, int soft) {
-    if (soft <= 0) return 1.0f;
-    const int a = (std::min(i + soft, w - 1) - std::max(i - soft, 0)) * (std::min(j + soft, h - 1) - std::max(j - soft, 0));
-    const float twoSS = 2.0f * float(soft) * float(soft);
-    return Clamp01((float(a) - twoSS) / twoSS);
-}
+// towards the rectangle's edges over `soft` pixels. The area a is the
+// product of a column and a row term, kept per column. With no softness
+// there is no fade at all.
+class EdgeFade {
+public:
+    EdgeFade(int w, int h, int soft) : w_(w), h_(h), soft_(soft), twoSS_(2.0f * float(soft) * float(soft)) {
+        if (soft_ <= 0) return;
+        cols_.resize(size_t(std::max(w, 0)));
+        for (int i = 0; i < w; ++i) cols_[size_t(i)] = Term(i, w);
+    }
+    void Row(int j) { row_ = soft_ > 0 ? Term(j, h_) : 0; }
+    float At(int i) const {
+        if (soft_ <= 0) return 1.0f;
+        return Clamp01((float(cols_[size_t(i)] * row_) - twoSS_) / twoSS_);
+    }
+
+private:
+    int Term(int i, int n) const { return std::min(i + soft_, n - 1) - std::max(i - soft_, 0); }
+    int w_, h_, soft_;
+    float twoSS_;
+    std::vector<int> cols_;
+    int row_ = 0;
+};
 
 const PageBitmap* BitmapOf(const PageScript& s, const PageElement& e) {
     const PageBitmap* b = FindPageBitmap(s, e.name);
@@ -103,28 +118,35 @@ void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
 
 void DrawFadedBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
     const int c = int(std::sqrt(double(b.width) * b.width + double(b.height) * b.height) * 0.1);
-    for (int j = 0; j < b.height; ++j)
+    EdgeFade fade(b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
+    for (int j = 0; j < b.height; ++j) {
+        fade.Row(j);
         for (int i = 0; i < b.width; ++i) {
             if (!OnPage(page, x + i, y + j)) continue;
-            float m = EdgeFade(i, j, b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
+            float m = fade.At(i);
             m *= m;
             const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
             uint8_t* out = PixelAt(page, x + i, y + j);
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(int((1 - m) * float(out[k]) + m * float(p[k])));
         }
+    }
 }
 
 void DrawPanel(PageImage& page, const PageElement& e) {
     SoftRectShadow(page, e.x + 16, e.y + 16, e.width, e.height, 24);
     const int colour[3] = {Clamp(e.red, 0, 255), Clamp(e.green, 0, 255), Clamp(e.blue, 0, 255)};
-    for (int j = 0; j < e.height; ++j)
+    EdgeFade fade(e.width, e.height, 24);
+    for (int j = 0; j < e.height; ++j) {
+        if (e.y + j < 0 || e.y + j >= page.height) continue;
+        fade.Row(j);
         for (int i = 0; i < e.width; ++i) {
             if (!OnPage(page, e.x + i, e.y + j)) continue;
-            float k = EdgeFade(i, j, e.width, e.height, 24);
+            float k = fade.At(i);
             k *= k;
             uint8_t* out = PixelAt(page, e.x + i, e.y + j);
             for (int n = 0; n < 3; ++n) out[n] = uint8_t(int((1 - k) * float(out[n]) + k * float(colour[n])));
         }
+    }
 }
 
 // Ripples read WaveHeight one row above and one below each pixel row; three
@@ -146,9 +168,19 @@ public:
     }
 
 private:
+    // The ripples are symmetric about the centre column (c and 2 (W / 2) - c
+    // lie as far from it), so half a row is worked out and mirrored.
     void Fill(int slot, int row) {
         float* out = &rows_[size_t(slot) * (w_ + 2)];
-        for (int c = -1; c <= w_; ++c) out[c + 1] = WaveHeight(c, row, a_, f_, w_, h_);
+        const int mid = w_ / 2;
+        for (int c = -1; c <= w_; ++c) {
+            const int mirror = 2 * mid - c;
+            if (c > mid && mirror >= -1) {
+                out[c + 1] = out[mirror + 1];
+            } else {
+                out[c + 1] = WaveHeight(c, row, a_, f_, w_, h_);
+            }
+        }
     }
     int w_, h_, a_, f_;
     std::vector<float> rows_;
@@ -182,29 +214,31 @@ void DrawRipples(PageImage& page, const PageElement& e, bool shaded) {
     std::free(copy);
 }
 
+// The spot light's map of 2W x 2H entries, min(255, trunc(300 (1 - d))),
+// is read once per pixel, so each entry is worked out where it is read
+// rather than stored: the same values without a map four times the page.
+class SpotLight {
+public:
+    SpotLight(int cx, int cy, int radius) : cx_(cx), cy_(cy), radius_(float(radius)) {}
+    uint8_t At(int64_t u, int64_t v) const {
+        if (radius_ <= 0) return 0;
+        const float dx = float(cx_ - u), dy = float(cy_ - v);
+        const float d = Clamp01(std::sqrt(dx * dx + dy * dy) / radius_);
+        return uint8_t(std::min(255, int(300.0f * (1 - d))));
+    }
+
+private:
+    int cx_, cy_;
+    float radius_;
+};
+
 void DrawEmboss(PageImage& page, const PageElement& e) {
     const int W = page.width, H = page.height;
-    const int mapW = 2 * W, mapH = 2 * H;
+    const int64_t mapW = 2 * int64_t(W), mapH = 2 * int64_t(H);
     const size_t bytes = size_t(W) * H * 4;
-    uint8_t* map = static_cast<uint8_t*>(std::calloc(size_t(mapW) * mapH, 1));
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes));
-    if (!map || !copy) {
-        std::free(map);
-        std::free(copy);
-        return;
-    }
-    // The spot is zero beyond its radius, so only its bounding box is worked out.
-    const int cx = W / 2 + e.x, cy = H / 2 + e.y, radius = e.value2;
-    if (radius > 0) {
-        const int u0 = std::max(0, cx - radius), u1 = std::min(mapW - 1, cx + radius);
-        const int v0 = std::max(0, cy - radius), v1 = std::min(mapH - 1, cy + radius);
-        for (int v = v0; v <= v1; ++v)
-            for (int u = u0; u <= u1; ++u) {
-                const float dx = float(cx - u), dy = float(cy - v);
-                const float d = Clamp01(std::sqrt(dx * dx + dy * dy) / float(radius));
-                map[size_t(v) * mapW + u] = uint8_t(std::min(255, int(300.0f * (1 - d))));
-            }
-    }
+    if (!copy) return;
+    const SpotLight light(W / 2 + e.x, H / 2 + e.y, e.value2);
     std::memcpy(copy, page.pixels, bytes);
     const auto height = [&e, copy, W](int c, int r) {
         const uint8_t* p = copy + (size_t(r) * W + c) * 4;
@@ -218,12 +252,11 @@ void DrawEmboss(PageImage& page, const PageElement& e) {
             const int64_t hd = r + 1 < H ? height(c, r + 1) : hr;
             const int64_t u = std::min<int64_t>(std::max<int64_t>(W / 2 + hr + c - h0, 0), mapW - 1);
             const int64_t v = std::min<int64_t>(std::max<int64_t>(H / 2 + hd + r - h0, 0), mapH - 1);
-            const float f = float(map[size_t(v) * mapW + size_t(u)]) / 255.0f;
+            const float f = float(light.At(u, v)) / 255.0f;
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::min(255, int(float(out[k]) * 2 * f)));
         }
     }
     std::free(copy);
-    std::free(map);
 }
 
 // One displaced midpoint of the plasma: drawn always (the random sequence
@@ -286,14 +319,18 @@ float WaveHeight(int px, int py, int amplitude, int frequency, int W, int H) {
 }
 
 void SoftRectShadow(PageImage& page, int x0, int y0, int w, int h, int s) {
-    for (int j = 0; j < h; ++j)
+    EdgeFade fade(w, h, s);
+    for (int j = 0; j < h; ++j) {
+        if (y0 + j < 0 || y0 + j >= page.height) continue;
+        fade.Row(j);
         for (int i = 0; i < w; ++i) {
             if (!OnPage(page, x0 + i, y0 + j)) continue;
-            const float l = EdgeFade(i, j, w, h, s);
+            const float l = fade.At(i);
             const float m = 1 - l * l * 0.5f;
             uint8_t* out = PixelAt(page, x0 + i, y0 + j);
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(int(m * float(out[k])));
         }
+    }
 }
 
 int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
