@@ -21,6 +21,7 @@
 #include "game/savegame.h"
 #include "game/score.h"
 #include "game/undo.h"
+#include "gfx/emblem.h"
 #include "gfx/gl2d.h"
 #include "gfx/gl_screen.h"
 #include "platform/profile_ini.h"
@@ -144,6 +145,14 @@ bool Startup() {
         return false;
     }
     SetScreenSize2D(g_Screen.width, g_Screen.height);
+    // The intro emblem is built, played once and freed at once.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        Emblem emblem;
+        BuildEmblem(emblem, g_EmblemColors);
+        PlayIntro(emblem);
+        FreeEmblem(emblem);
+    }
     SDL_WM_SetCaption("3DZorvath", "3DZorvath");
     CreateBoardSceneLists();
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
