@@ -10,7 +10,7 @@
 #include "pages/page_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (std::freopen("/dev/null", "w", stderr), TTF_Init(), true);
+    static bool ready = (TTF_Init(), true);
     (void)ready;
     SetPageFrame(40, 30, "/usr/share/fonts/truetype/dejavu/");
     PageScript* s = ParsePageScript(data, size, "fuzz");

@@ -15,8 +15,6 @@ bool Terminated(const uint16_t* s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = (std::freopen("/dev/null", "w", stderr), true);
-    (void)quiet;
     // No files can be opened below this base; clouds stay small.
     SetPageFrame(64, 48, "/nonexistent-page-base/");
     PageScript* s = ParsePageScript(data, size, "fuzz");
