@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL/SDL.h>
+
 #include "gfx/emblem.h"
+#include "gfx/gl_screen.h"
 #include "pages/page_render.h"
 #include "pages/page_script.h"
 
@@ -152,6 +155,24 @@ int main(int argc, char** argv) {
     }
     std::printf("emblem sweep: %zu vertices, %zu triangles, best %.2f ms (target for the whole build 20 ms)\n",
                 vertices, triangles, bestSweep);
+    // The whole build (sweep, normals, images, upload) needs a context: run
+    // under scripts/with-display.sh to get it, it is skipped otherwise.
+    if (SDL_Init(SDL_INIT_TIMER) == 0 && OpenScreen(640, 480, false)) {
+        const Vector3f colours[3] = {{1, 0.25f, 0.1f}, {0.2f, 0.5f, 1}, {1, 0.85f, 0.2f}};
+        double bestBuild = 1e30;
+        for (int r = 0; r < 10; ++r) {
+            Emblem emblem;
+            const auto a = std::chrono::steady_clock::now();
+            BuildEmblem(emblem, colours);
+            bestBuild = std::min(bestBuild, Ms(a, std::chrono::steady_clock::now()));
+            FreeEmblem(emblem);
+        }
+        std::printf("BuildEmblem with its images and upload: best of 10 %.2f ms (target 20 ms)\n", bestBuild);
+        CloseScreen();
+    } else {
+        std::printf("BuildEmblem: no display, skipped\n");
+    }
+    SDL_Quit();
     LoadAverage();
     TTF_Quit();
     return 0;
