@@ -24,6 +24,7 @@
 #include "gfx/emblem.h"
 #include "gfx/gl2d.h"
 #include "gfx/gl_screen.h"
+#include "pages/gl/page_viewer.h"
 #include "platform/profile_ini.h"
 #include "res/options.h"
 #include "res/resource.h"
@@ -88,6 +89,8 @@ void InstallHooks() {
         if (!LoadMenuCar()) EndProgramFromGame(0);
     };
     g_GameHooks.SaveScreenShot = SaveScreenShot;
+    // The main page's Order entry opens the information pages.
+    g_ScreenHooks.ShowPages = [](int page) { ShowPages(page); };
 }
 
 const char* PageName() {
