@@ -27,29 +27,39 @@ inline bool OnPage(const PageImage& page, int x, int y) {
 }
 
 // The fade of panels, shadows and faded pictures: 1 in the interior, falling
-// towards the rectangle's edges over `soft` pixels. The area a is the
-// product of a column and a row term, kept per column. With no softness
-// there is no fade at all.
+// towards the rectangle's edges over `soft` pixels (the area a is a product
+// of a column and a row term). With no softness there is no fade at all.
 class EdgeFade {
 public:
-    EdgeFade(int w, int h, int soft) : w_(w), h_(h), soft_(soft), twoSS_(2.0f * float(soft) * float(soft)) {
-        if (soft_ <= 0) return;
-        cols_.resize(size_t(std::max(w, 0)));
-        for (int i = 0; i < w; ++i) cols_[size_t(i)] = Term(i, w);
-    }
+    EdgeFade(int w, int h, int soft) : w_(w), h_(h), soft_(soft), twoSS_(2.0f * float(soft) * float(soft)) {}
     void Row(int j) { row_ = soft_ > 0 ? Term(j, h_) : 0; }
     float At(int i) const {
         if (soft_ <= 0) return 1.0f;
-        return Clamp01((float(cols_[size_t(i)] * row_) - twoSS_) / twoSS_);
+        return Clamp01((float(Term(i, w_)) * float(row_) - twoSS_) / twoSS_);
     }
 
 private:
     int Term(int i, int n) const { return std::min(i + soft_, n - 1) - std::max(i - soft_, 0); }
     int w_, h_, soft_;
     float twoSS_;
-    std::vector<int> cols_;
     int row_ = 0;
 };
+
+// The part of a w x h rectangle at (x0, y0) that lies on the page, in the
+// rectangle's own columns and rows [i0, i1) x [j0, j1).
+struct Clip {
+    int i0, i1, j0, j1;
+    Clip(const PageImage& page, int x0, int y0, int w, int h)
+        : i0(std::max(0, -x0)), i1(std::min(w, page.width - x0)), j0(std::max(0, -y0)), j1(std::min(h, page.height - y0)) {}
+};
+
+// Float to int toward zero, held inside the int range (ripples of absurd
+// amplitude must not overflow the conversion).
+inline int Trunc(float v) {
+    if (!(v > -1e9f)) return -1000000000;
+    if (v > 1e9f) return 1000000000;
+    return int(v);
+}
 
 const PageBitmap* BitmapOf(const PageScript& s, const PageElement& e) {
     const PageBitmap* b = FindPageBitmap(s, e.name);
@@ -99,9 +109,9 @@ void DrawStretched(PageImage& page, const PageBitmap& b, int ox, int oy) {
 
 void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
     if (b.shadow) SoftRectShadow(page, x + 3 * b.shadowDx, y + 3 * b.shadowDy, b.width, b.height, 6);
-    for (int j = 0; j < b.height; ++j)
-        for (int i = 0; i < b.width; ++i) {
-            if (!OnPage(page, x + i, y + j)) continue;
+    const Clip clip(page, x, y, b.width, b.height);
+    for (int j = clip.j0; j < clip.j1; ++j)
+        for (int i = clip.i0; i < clip.i1; ++i) {
             const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
             uint8_t* out = PixelAt(page, x + i, y + j);
             out[0] = p[0], out[1] = p[1], out[2] = p[2];
@@ -119,10 +129,10 @@ void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
 void DrawFadedBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
     const int c = int(std::sqrt(double(b.width) * b.width + double(b.height) * b.height) * 0.1);
     EdgeFade fade(b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
-    for (int j = 0; j < b.height; ++j) {
+    const Clip clip(page, x, y, b.width, b.height);
+    for (int j = clip.j0; j < clip.j1; ++j) {
         fade.Row(j);
-        for (int i = 0; i < b.width; ++i) {
-            if (!OnPage(page, x + i, y + j)) continue;
+        for (int i = clip.i0; i < clip.i1; ++i) {
             float m = fade.At(i);
             m *= m;
             const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
@@ -136,11 +146,10 @@ void DrawPanel(PageImage& page, const PageElement& e) {
     SoftRectShadow(page, e.x + 16, e.y + 16, e.width, e.height, 24);
     const int colour[3] = {Clamp(e.red, 0, 255), Clamp(e.green, 0, 255), Clamp(e.blue, 0, 255)};
     EdgeFade fade(e.width, e.height, 24);
-    for (int j = 0; j < e.height; ++j) {
-        if (e.y + j < 0 || e.y + j >= page.height) continue;
+    const Clip clip(page, e.x, e.y, e.width, e.height);
+    for (int j = clip.j0; j < clip.j1; ++j) {
         fade.Row(j);
-        for (int i = 0; i < e.width; ++i) {
-            if (!OnPage(page, e.x + i, e.y + j)) continue;
+        for (int i = clip.i0; i < clip.i1; ++i) {
             float k = fade.At(i);
             k *= k;
             uint8_t* out = PixelAt(page, e.x + i, e.y + j);
@@ -198,15 +207,15 @@ void DrawRipples(PageImage& page, const PageElement& e, bool shaded) {
         for (int c = 0; c < page.width; ++c, out += 4) {
             const float right = wave.At(c + 1, 0), left = wave.At(c - 1, 0);
             const float below = wave.At(c, 1), above = wave.At(c, -1);
-            const int sx = Clamp(int(right + float(c) - left), 0, page.width - 1);
-            const int sy = Clamp(int(below + float(r) - above), 0, page.height - 1);
+            const int sx = Clamp(Trunc(right + float(c) - left), 0, page.width - 1);
+            const int sy = Clamp(Trunc(below + float(r) - above), 0, page.height - 1);
             const uint8_t* src = copy + (size_t(sy) * page.width + sx) * 4;
             if (!shaded) {
                 out[0] = src[0], out[1] = src[1], out[2] = src[2];
                 continue;
             }
             const float gx = right - left, gy = below - above;
-            const float b = float(int(gy * float(e.y) + gx * float(e.x))) / 2048.0f + 1.0f;
+            const float b = float(Trunc(gy * float(e.y) + gx * float(e.x))) / 2048.0f + 1.0f;
             for (int k = 0; k < 3; ++k) out[k] = ClampByte(float(src[k]) * b);
         }
         wave.Advance(r + 2);
@@ -320,11 +329,10 @@ float WaveHeight(int px, int py, int amplitude, int frequency, int W, int H) {
 
 void SoftRectShadow(PageImage& page, int x0, int y0, int w, int h, int s) {
     EdgeFade fade(w, h, s);
-    for (int j = 0; j < h; ++j) {
-        if (y0 + j < 0 || y0 + j >= page.height) continue;
+    const Clip clip(page, x0, y0, w, h);
+    for (int j = clip.j0; j < clip.j1; ++j) {
         fade.Row(j);
-        for (int i = 0; i < w; ++i) {
-            if (!OnPage(page, x0 + i, y0 + j)) continue;
+        for (int i = clip.i0; i < clip.i1; ++i) {
             const float l = fade.At(i);
             const float m = 1 - l * l * 0.5f;
             uint8_t* out = PixelAt(page, x0 + i, y0 + j);
@@ -333,12 +341,21 @@ void SoftRectShadow(PageImage& page, int x0, int y0, int w, int h, int s) {
     }
 }
 
-int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
-    if (!font.font || !text || !text[0]) return 0;
+namespace {
+
+// The glyphs of one text with their outline: 0 nothing, 128 rim, anything
+// else glyph. Built once for both passes of a shadowed text.
+struct TextMask {
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> cells;
+};
+
+bool BuildTextMask(const uint16_t* text, const PageFont& font, TextMask& out) {
+    if (!font.font || !text || !text[0]) return false;
     SDL_Color white = {255, 255, 255, 0};
     SDL_Surface* glyphs = TTF_RenderUNICODE_Blended(font.font, text, white);
-    if (!glyphs) return 0;
-    const int o = std::max(0, font.outline);
+    if (!glyphs) return false;
+    const int o = Clamp(font.outline, 0, PageMaxOutline);
     const int w = glyphs->w, h = glyphs->h;
     const int gw = w + 2 * o, gh = h + 8 * o;
     std::vector<uint8_t> mask(size_t(gw) * gh, 0), next;
@@ -369,41 +386,60 @@ int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const Page
             }
         mask.swap(next);
     }
+    out.gw = gw;
+    out.gh = gh;
+    out.cells.swap(mask);
+    return true;
+}
 
-    const int n = gw / 2, m = gh / 2;
+int CompositeText(PageImage& page, const TextMask& tm, int x, int y, const PageFont& font, bool shadowPass) {
+    const int gw = tm.gw;
+    const std::vector<uint8_t>& mask = tm.cells;
+    const int n = tm.gw / 2, m = tm.gh / 2;
     // The page under the text as it was before: every sample looks at it.
-    std::vector<uint8_t> under(size_t(n) * m * 3, 0);
-    for (int j = 0; j < m; ++j)
-        for (int k = 0; k < n; ++k)
-            if (OnPage(page, x + k, y + j)) std::memcpy(&under[(size_t(j) * n + k) * 3], PixelAt(page, x + k, y + j), 3);
-    for (int j = 0; j < m; ++j) {
+    const Clip clip(page, x, y, n, m);
+    int c1[3], c2[3];
+    for (int ch = 0; ch < 3; ++ch) c1[ch] = Clamp(font.colour1[ch], 0, 255), c2[ch] = Clamp(font.colour2[ch], 0, 255);
+    for (int j = clip.j0; j < clip.j1; ++j) {
         int colour[3];
         int t = j;
-        for (int k = 0; k < n; ++k) {
-            if (!OnPage(page, x + k, y + j)) continue;
-            if (font.colourMode == 2) t = Clamp(int(std::sin(double(k) * 0.03490655555555556) * 7 + j), 0, m);
-            for (int ch = 0; ch < 3; ++ch)
-                colour[ch] = font.colour1[ch] + (font.colour2[ch] - font.colour1[ch]) * t / (m + 1);
-            const uint8_t* before = &under[(size_t(j) * n + k) * 3];
+        for (int ch = 0; ch < 3; ++ch) colour[ch] = c1[ch] + (c2[ch] - c1[ch]) * t / (m + 1);
+        const uint8_t* top = &mask[size_t(2 * j) * gw];
+        const uint8_t* bottom = top + gw;
+        for (int k = clip.i0; k < clip.i1; ++k) {
+            const uint8_t s4[4] = {top[2 * k], top[2 * k + 1], bottom[2 * k], bottom[2 * k + 1]};
+            if ((s4[0] | s4[1] | s4[2] | s4[3]) == 0) continue;  // all four see the page as it is
+            if (font.colourMode == 2 && !shadowPass) {
+                t = Clamp(int(std::sin(double(k) * 0.03490655555555556) * 7 + j), 0, m);
+                for (int ch = 0; ch < 3; ++ch) colour[ch] = c1[ch] + (c2[ch] - c1[ch]) * t / (m + 1);
+            }
+            uint8_t* out = PixelAt(page, x + k, y + j);
             int sum[3] = {0, 0, 0};
             for (int s = 0; s < 4; ++s) {
-                const uint8_t v = mask[size_t(2 * j + (s >> 1)) * gw + size_t(2 * k + (s & 1))];
+                const uint8_t v = s4[s];
                 for (int ch = 0; ch < 3; ++ch) {
                     if (v == 0)
-                        sum[ch] += before[ch];
+                        sum[ch] += out[ch];
                     else if (shadowPass)
-                        sum[ch] += before[ch] / 2;
-                    else if (v == 128)
-                        sum[ch] += 0;
-                    else
+                        sum[ch] += out[ch] / 2;
+                    else if (v != 128)
                         sum[ch] += colour[ch];
                 }
             }
-            uint8_t* out = PixelAt(page, x + k, y + j);
-            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(Clamp(sum[ch] / 4, 0, 255));
+            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(sum[ch] / 4);
         }
     }
     return n;
+}
+
+}  // namespace
+
+// Every output pixel reads only the page pixel it writes, so it sees the
+// page as it was before the text.
+int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
+    TextMask mask;
+    if (!BuildTextMask(text, font, mask)) return 0;
+    return CompositeText(page, mask, x, y, font, shadowPass);
 }
 
 bool GenerateCloudGrid(int W, int H, uint8_t* grid) {
@@ -453,8 +489,10 @@ void DrawPageElement(PageImage& page, const PageScript& s, const PageElement& e)
             break;
         case ElementTexte:
             if (const PageFont* f = FindPageFont(s, e.name)) {
-                if (f->shadow) DrawPageText(page, e.text, e.x + f->shadowDx, e.y + f->shadowDy, *f, true);
-                DrawPageText(page, e.text, e.x, e.y, *f, false);
+                TextMask mask;
+                if (!BuildTextMask(e.text, *f, mask)) break;
+                if (f->shadow) CompositeText(page, mask, e.x + f->shadowDx, e.y + f->shadowDy, *f, true);
+                CompositeText(page, mask, e.x, e.y, *f, false);
             }
             break;
         case ElementCarreDegrade:
