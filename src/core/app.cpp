@@ -21,8 +21,10 @@
 #include "game/savegame.h"
 #include "game/score.h"
 #include "game/undo.h"
+#include "gfx/emblem.h"
 #include "gfx/gl2d.h"
 #include "gfx/gl_screen.h"
+#include "pages/gl/page_viewer.h"
 #include "platform/profile_ini.h"
 #include "res/options.h"
 #include "res/resource.h"
@@ -87,6 +89,8 @@ void InstallHooks() {
         if (!LoadMenuCar()) EndProgramFromGame(0);
     };
     g_GameHooks.SaveScreenShot = SaveScreenShot;
+    // The main page's Order entry opens the information pages.
+    g_ScreenHooks.ShowPages = [](int page) { ShowPages(page); };
 }
 
 const char* PageName() {
@@ -146,6 +150,14 @@ bool Startup() {
         return false;
     }
     SetScreenSize2D(g_Screen.width, g_Screen.height);
+    // The intro emblem is built, played once and freed at once.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    {
+        Emblem emblem;
+        BuildEmblem(emblem, g_EmblemColors);
+        PlayIntro(emblem);
+        FreeEmblem(emblem);
+    }
     SDL_WM_SetCaption("3DZorvath", "3DZorvath");
     if (!LoadFonts()) return false;
     if (!BuildMenus()) return false;

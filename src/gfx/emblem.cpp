@@ -314,11 +314,13 @@ int PlayIntroWith(Emblem& emblem, const IntroClock& clock) {
     glClearColor(0, 0, 0, 1);
     float angle = 720, depth = 2;
     int phase = 0, frames = 0;
-    bool finished = false;
+    bool finished = false, quit = false;
     while (!finished) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev))
+        while (SDL_PollEvent(&ev)) {
             if (ev.type == SDL_KEYUP) finished = true;
+            if (ev.type == SDL_QUIT) finished = quit = true;
+        }
         clock.step();
         const float step = g_FrameClock.step;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -345,6 +347,11 @@ int PlayIntroWith(Emblem& emblem, const IntroClock& clock) {
         }
         SwapScreen();
         ++frames;
+    }
+    if (quit) {  // a closed window is for the program to act on, not the intro
+        SDL_Event ev;
+        ev.type = SDL_QUIT;
+        SDL_PushEvent(&ev);
     }
     return frames;
 }

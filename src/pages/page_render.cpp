@@ -27,13 +27,38 @@ inline bool OnPage(const PageImage& page, int x, int y) {
 }
 
 // The fade of panels, shadows and faded pictures: 1 in the interior, falling
-// towards the rectangle's edges over `soft` pixels. With no softness there is
-// no fade at all.
-inline float EdgeFade(int i, int j, int w, int h, int soft) {
-    if (soft <= 0) return 1.0f;
-    const int a = (std::min(i + soft, w - 1) - std::max(i - soft, 0)) * (std::min(j + soft, h - 1) - std::max(j - soft, 0));
-    const float twoSS = 2.0f * float(soft) * float(soft);
-    return Clamp01((float(a) - twoSS) / twoSS);
+// towards the rectangle's edges over `soft` pixels (the area a is a product
+// of a column and a row term). With no softness there is no fade at all.
+class EdgeFade {
+public:
+    EdgeFade(int w, int h, int soft) : w_(w), h_(h), soft_(soft), twoSS_(2.0f * float(soft) * float(soft)) {}
+    void Row(int j) { row_ = soft_ > 0 ? Term(j, h_) : 0; }
+    float At(int i) const {
+        if (soft_ <= 0) return 1.0f;
+        return Clamp01((float(Term(i, w_)) * float(row_) - twoSS_) / twoSS_);
+    }
+
+private:
+    int Term(int i, int n) const { return std::min(i + soft_, n - 1) - std::max(i - soft_, 0); }
+    int w_, h_, soft_;
+    float twoSS_;
+    int row_ = 0;
+};
+
+// The part of a w x h rectangle at (x0, y0) that lies on the page, in the
+// rectangle's own columns and rows [i0, i1) x [j0, j1).
+struct Clip {
+    int i0, i1, j0, j1;
+    Clip(const PageImage& page, int x0, int y0, int w, int h)
+        : i0(std::max(0, -x0)), i1(std::min(w, page.width - x0)), j0(std::max(0, -y0)), j1(std::min(h, page.height - y0)) {}
+};
+
+// Float to int toward zero, held inside the int range (ripples of absurd
+// amplitude must not overflow the conversion).
+inline int Trunc(float v) {
+    if (!(v > -1e9f)) return -1000000000;
+    if (v > 1e9f) return 1000000000;
+    return int(v);
 }
 
 const PageBitmap* BitmapOf(const PageScript& s, const PageElement& e) {
@@ -84,9 +109,9 @@ void DrawStretched(PageImage& page, const PageBitmap& b, int ox, int oy) {
 
 void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
     if (b.shadow) SoftRectShadow(page, x + 3 * b.shadowDx, y + 3 * b.shadowDy, b.width, b.height, 6);
-    for (int j = 0; j < b.height; ++j)
-        for (int i = 0; i < b.width; ++i) {
-            if (!OnPage(page, x + i, y + j)) continue;
+    const Clip clip(page, x, y, b.width, b.height);
+    for (int j = clip.j0; j < clip.j1; ++j)
+        for (int i = clip.i0; i < clip.i1; ++i) {
             const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
             uint8_t* out = PixelAt(page, x + i, y + j);
             out[0] = p[0], out[1] = p[1], out[2] = p[2];
@@ -103,28 +128,34 @@ void DrawBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
 
 void DrawFadedBitmap(PageImage& page, const PageBitmap& b, int x, int y) {
     const int c = int(std::sqrt(double(b.width) * b.width + double(b.height) * b.height) * 0.1);
-    for (int j = 0; j < b.height; ++j)
-        for (int i = 0; i < b.width; ++i) {
-            if (!OnPage(page, x + i, y + j)) continue;
-            float m = EdgeFade(i, j, b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
+    EdgeFade fade(b.width, b.height, c);  // a tiny picture (c = 0) is a plain copy
+    const Clip clip(page, x, y, b.width, b.height);
+    for (int j = clip.j0; j < clip.j1; ++j) {
+        fade.Row(j);
+        for (int i = clip.i0; i < clip.i1; ++i) {
+            float m = fade.At(i);
             m *= m;
             const uint8_t* p = b.pixels + (size_t(j) * b.width + i) * 4;
             uint8_t* out = PixelAt(page, x + i, y + j);
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(int((1 - m) * float(out[k]) + m * float(p[k])));
         }
+    }
 }
 
 void DrawPanel(PageImage& page, const PageElement& e) {
     SoftRectShadow(page, e.x + 16, e.y + 16, e.width, e.height, 24);
     const int colour[3] = {Clamp(e.red, 0, 255), Clamp(e.green, 0, 255), Clamp(e.blue, 0, 255)};
-    for (int j = 0; j < e.height; ++j)
-        for (int i = 0; i < e.width; ++i) {
-            if (!OnPage(page, e.x + i, e.y + j)) continue;
-            float k = EdgeFade(i, j, e.width, e.height, 24);
+    EdgeFade fade(e.width, e.height, 24);
+    const Clip clip(page, e.x, e.y, e.width, e.height);
+    for (int j = clip.j0; j < clip.j1; ++j) {
+        fade.Row(j);
+        for (int i = clip.i0; i < clip.i1; ++i) {
+            float k = fade.At(i);
             k *= k;
             uint8_t* out = PixelAt(page, e.x + i, e.y + j);
             for (int n = 0; n < 3; ++n) out[n] = uint8_t(int((1 - k) * float(out[n]) + k * float(colour[n])));
         }
+    }
 }
 
 // Ripples read WaveHeight one row above and one below each pixel row; three
@@ -146,9 +177,19 @@ public:
     }
 
 private:
+    // The ripples are symmetric about the centre column (c and 2 (W / 2) - c
+    // lie as far from it), so half a row is worked out and mirrored.
     void Fill(int slot, int row) {
         float* out = &rows_[size_t(slot) * (w_ + 2)];
-        for (int c = -1; c <= w_; ++c) out[c + 1] = WaveHeight(c, row, a_, f_, w_, h_);
+        const int mid = w_ / 2;
+        for (int c = -1; c <= w_; ++c) {
+            const int mirror = 2 * mid - c;
+            if (c > mid && mirror >= -1) {
+                out[c + 1] = out[mirror + 1];
+            } else {
+                out[c + 1] = WaveHeight(c, row, a_, f_, w_, h_);
+            }
+        }
     }
     int w_, h_, a_, f_;
     std::vector<float> rows_;
@@ -166,15 +207,15 @@ void DrawRipples(PageImage& page, const PageElement& e, bool shaded) {
         for (int c = 0; c < page.width; ++c, out += 4) {
             const float right = wave.At(c + 1, 0), left = wave.At(c - 1, 0);
             const float below = wave.At(c, 1), above = wave.At(c, -1);
-            const int sx = Clamp(int(right + float(c) - left), 0, page.width - 1);
-            const int sy = Clamp(int(below + float(r) - above), 0, page.height - 1);
+            const int sx = Clamp(Trunc(right + float(c) - left), 0, page.width - 1);
+            const int sy = Clamp(Trunc(below + float(r) - above), 0, page.height - 1);
             const uint8_t* src = copy + (size_t(sy) * page.width + sx) * 4;
             if (!shaded) {
                 out[0] = src[0], out[1] = src[1], out[2] = src[2];
                 continue;
             }
             const float gx = right - left, gy = below - above;
-            const float b = float(int(gy * float(e.y) + gx * float(e.x))) / 2048.0f + 1.0f;
+            const float b = float(Trunc(gy * float(e.y) + gx * float(e.x))) / 2048.0f + 1.0f;
             for (int k = 0; k < 3; ++k) out[k] = ClampByte(float(src[k]) * b);
         }
         wave.Advance(r + 2);
@@ -182,29 +223,31 @@ void DrawRipples(PageImage& page, const PageElement& e, bool shaded) {
     std::free(copy);
 }
 
+// The spot light's map of 2W x 2H entries, min(255, trunc(300 (1 - d))),
+// is read once per pixel, so each entry is worked out where it is read
+// rather than stored: the same values without a map four times the page.
+class SpotLight {
+public:
+    SpotLight(int cx, int cy, int radius) : cx_(cx), cy_(cy), radius_(float(radius)) {}
+    uint8_t At(int64_t u, int64_t v) const {
+        if (radius_ <= 0) return 0;
+        const float dx = float(cx_ - u), dy = float(cy_ - v);
+        const float d = Clamp01(std::sqrt(dx * dx + dy * dy) / radius_);
+        return uint8_t(std::min(255, int(300.0f * (1 - d))));
+    }
+
+private:
+    int cx_, cy_;
+    float radius_;
+};
+
 void DrawEmboss(PageImage& page, const PageElement& e) {
     const int W = page.width, H = page.height;
-    const int mapW = 2 * W, mapH = 2 * H;
+    const int64_t mapW = 2 * int64_t(W), mapH = 2 * int64_t(H);
     const size_t bytes = size_t(W) * H * 4;
-    uint8_t* map = static_cast<uint8_t*>(std::calloc(size_t(mapW) * mapH, 1));
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(bytes));
-    if (!map || !copy) {
-        std::free(map);
-        std::free(copy);
-        return;
-    }
-    // The spot is zero beyond its radius, so only its bounding box is worked out.
-    const int cx = W / 2 + e.x, cy = H / 2 + e.y, radius = e.value2;
-    if (radius > 0) {
-        const int u0 = std::max(0, cx - radius), u1 = std::min(mapW - 1, cx + radius);
-        const int v0 = std::max(0, cy - radius), v1 = std::min(mapH - 1, cy + radius);
-        for (int v = v0; v <= v1; ++v)
-            for (int u = u0; u <= u1; ++u) {
-                const float dx = float(cx - u), dy = float(cy - v);
-                const float d = Clamp01(std::sqrt(dx * dx + dy * dy) / float(radius));
-                map[size_t(v) * mapW + u] = uint8_t(std::min(255, int(300.0f * (1 - d))));
-            }
-    }
+    if (!copy) return;
+    const SpotLight light(W / 2 + e.x, H / 2 + e.y, e.value2);
     std::memcpy(copy, page.pixels, bytes);
     const auto height = [&e, copy, W](int c, int r) {
         const uint8_t* p = copy + (size_t(r) * W + c) * 4;
@@ -218,12 +261,11 @@ void DrawEmboss(PageImage& page, const PageElement& e) {
             const int64_t hd = r + 1 < H ? height(c, r + 1) : hr;
             const int64_t u = std::min<int64_t>(std::max<int64_t>(W / 2 + hr + c - h0, 0), mapW - 1);
             const int64_t v = std::min<int64_t>(std::max<int64_t>(H / 2 + hd + r - h0, 0), mapH - 1);
-            const float f = float(map[size_t(v) * mapW + size_t(u)]) / 255.0f;
+            const float f = float(light.At(u, v)) / 255.0f;
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::min(255, int(float(out[k]) * 2 * f)));
         }
     }
     std::free(copy);
-    std::free(map);
 }
 
 // One displaced midpoint of the plasma: drawn always (the random sequence
@@ -286,22 +328,34 @@ float WaveHeight(int px, int py, int amplitude, int frequency, int W, int H) {
 }
 
 void SoftRectShadow(PageImage& page, int x0, int y0, int w, int h, int s) {
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            if (!OnPage(page, x0 + i, y0 + j)) continue;
-            const float l = EdgeFade(i, j, w, h, s);
+    EdgeFade fade(w, h, s);
+    const Clip clip(page, x0, y0, w, h);
+    for (int j = clip.j0; j < clip.j1; ++j) {
+        fade.Row(j);
+        for (int i = clip.i0; i < clip.i1; ++i) {
+            const float l = fade.At(i);
             const float m = 1 - l * l * 0.5f;
             uint8_t* out = PixelAt(page, x0 + i, y0 + j);
             for (int k = 0; k < 3; ++k) out[k] = uint8_t(int(m * float(out[k])));
         }
+    }
 }
 
-int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
-    if (!font.font || !text || !text[0]) return 0;
+namespace {
+
+// The glyphs of one text with their outline: 0 nothing, 128 rim, anything
+// else glyph. Built once for both passes of a shadowed text.
+struct TextMask {
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> cells;
+};
+
+bool BuildTextMask(const uint16_t* text, const PageFont& font, TextMask& out) {
+    if (!font.font || !text || !text[0]) return false;
     SDL_Color white = {255, 255, 255, 0};
     SDL_Surface* glyphs = TTF_RenderUNICODE_Blended(font.font, text, white);
-    if (!glyphs) return 0;
-    const int o = std::max(0, font.outline);
+    if (!glyphs) return false;
+    const int o = Clamp(font.outline, 0, PageMaxOutline);
     const int w = glyphs->w, h = glyphs->h;
     const int gw = w + 2 * o, gh = h + 8 * o;
     std::vector<uint8_t> mask(size_t(gw) * gh, 0), next;
@@ -332,41 +386,60 @@ int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const Page
             }
         mask.swap(next);
     }
+    out.gw = gw;
+    out.gh = gh;
+    out.cells.swap(mask);
+    return true;
+}
 
-    const int n = gw / 2, m = gh / 2;
+int CompositeText(PageImage& page, const TextMask& tm, int x, int y, const PageFont& font, bool shadowPass) {
+    const int gw = tm.gw;
+    const std::vector<uint8_t>& mask = tm.cells;
+    const int n = tm.gw / 2, m = tm.gh / 2;
     // The page under the text as it was before: every sample looks at it.
-    std::vector<uint8_t> under(size_t(n) * m * 3, 0);
-    for (int j = 0; j < m; ++j)
-        for (int k = 0; k < n; ++k)
-            if (OnPage(page, x + k, y + j)) std::memcpy(&under[(size_t(j) * n + k) * 3], PixelAt(page, x + k, y + j), 3);
-    for (int j = 0; j < m; ++j) {
+    const Clip clip(page, x, y, n, m);
+    int c1[3], c2[3];
+    for (int ch = 0; ch < 3; ++ch) c1[ch] = Clamp(font.colour1[ch], 0, 255), c2[ch] = Clamp(font.colour2[ch], 0, 255);
+    for (int j = clip.j0; j < clip.j1; ++j) {
         int colour[3];
         int t = j;
-        for (int k = 0; k < n; ++k) {
-            if (!OnPage(page, x + k, y + j)) continue;
-            if (font.colourMode == 2) t = Clamp(int(std::sin(double(k) * 0.03490655555555556) * 7 + j), 0, m);
-            for (int ch = 0; ch < 3; ++ch)
-                colour[ch] = font.colour1[ch] + (font.colour2[ch] - font.colour1[ch]) * t / (m + 1);
-            const uint8_t* before = &under[(size_t(j) * n + k) * 3];
+        for (int ch = 0; ch < 3; ++ch) colour[ch] = c1[ch] + (c2[ch] - c1[ch]) * t / (m + 1);
+        const uint8_t* top = &mask[size_t(2 * j) * gw];
+        const uint8_t* bottom = top + gw;
+        for (int k = clip.i0; k < clip.i1; ++k) {
+            const uint8_t s4[4] = {top[2 * k], top[2 * k + 1], bottom[2 * k], bottom[2 * k + 1]};
+            if ((s4[0] | s4[1] | s4[2] | s4[3]) == 0) continue;  // all four see the page as it is
+            if (font.colourMode == 2 && !shadowPass) {
+                t = Clamp(int(std::sin(double(k) * 0.03490655555555556) * 7 + j), 0, m);
+                for (int ch = 0; ch < 3; ++ch) colour[ch] = c1[ch] + (c2[ch] - c1[ch]) * t / (m + 1);
+            }
+            uint8_t* out = PixelAt(page, x + k, y + j);
             int sum[3] = {0, 0, 0};
             for (int s = 0; s < 4; ++s) {
-                const uint8_t v = mask[size_t(2 * j + (s >> 1)) * gw + size_t(2 * k + (s & 1))];
+                const uint8_t v = s4[s];
                 for (int ch = 0; ch < 3; ++ch) {
                     if (v == 0)
-                        sum[ch] += before[ch];
+                        sum[ch] += out[ch];
                     else if (shadowPass)
-                        sum[ch] += before[ch] / 2;
-                    else if (v == 128)
-                        sum[ch] += 0;
-                    else
+                        sum[ch] += out[ch] / 2;
+                    else if (v != 128)
                         sum[ch] += colour[ch];
                 }
             }
-            uint8_t* out = PixelAt(page, x + k, y + j);
-            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(Clamp(sum[ch] / 4, 0, 255));
+            for (int ch = 0; ch < 3; ++ch) out[ch] = uint8_t(sum[ch] / 4);
         }
     }
     return n;
+}
+
+}  // namespace
+
+// Every output pixel reads only the page pixel it writes, so it sees the
+// page as it was before the text.
+int DrawPageText(PageImage& page, const uint16_t* text, int x, int y, const PageFont& font, bool shadowPass) {
+    TextMask mask;
+    if (!BuildTextMask(text, font, mask)) return 0;
+    return CompositeText(page, mask, x, y, font, shadowPass);
 }
 
 bool GenerateCloudGrid(int W, int H, uint8_t* grid) {
@@ -416,8 +489,10 @@ void DrawPageElement(PageImage& page, const PageScript& s, const PageElement& e)
             break;
         case ElementTexte:
             if (const PageFont* f = FindPageFont(s, e.name)) {
-                if (f->shadow) DrawPageText(page, e.text, e.x + f->shadowDx, e.y + f->shadowDy, *f, true);
-                DrawPageText(page, e.text, e.x, e.y, *f, false);
+                TextMask mask;
+                if (!BuildTextMask(e.text, *f, mask)) break;
+                if (f->shadow) CompositeText(page, mask, e.x + f->shadowDx, e.y + f->shadowDy, *f, true);
+                CompositeText(page, mask, e.x, e.y, *f, false);
             }
             break;
         case ElementCarreDegrade:

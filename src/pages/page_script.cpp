@@ -22,6 +22,8 @@ std::string s_PageBase = ".";
 
 constexpr int MaxUnits = PageStringSize - 1;
 
+int Held(int v) { return v < -PageMaxNumber ? -PageMaxNumber : (v > PageMaxNumber ? PageMaxNumber : v); }
+
 bool IsBlank(uint16_t u) { return u == ' ' || u == '\t' || u == '\n' || u == '\r'; }
 
 // A token or a line: at most 255 units and a terminating zero.
@@ -246,6 +248,11 @@ void ParseFontEntry(Reader& in, PageScript& s, const Run& name) {
         in.Skipped("more than 256 fonts");
         return;
     }
+    f.shadowDx = Held(f.shadowDx), f.shadowDy = Held(f.shadowDy);
+    if (f.outline > PageMaxOutline) {
+        in.Skipped("an outline beyond 32 was held at 32");
+        f.outline = PageMaxOutline;
+    }
     if (!TTF_WasInit()) TTF_Init();
     if (SDL_RWops* rw = OpenPageFile(f.file)) {
         f.font = TTF_OpenFontRW(rw, 1, f.size);
@@ -333,6 +340,7 @@ void ParseBitmapEntry(Reader& in, PageScript& s, const Run& name) {
         in.Skipped("more than 256 bitmaps");
         return;
     }
+    b.shadowDx = Held(b.shadowDx), b.shadowDy = Held(b.shadowDy);
     if (b.kind == 1) {
         if (b.cloudWidth <= 0 || b.cloudHeight <= 0 || b.cloudWidth > s_PageWidth || b.cloudHeight > s_PageHeight) {
             in.Skipped("clouds of no size or larger than the page were refused");
@@ -399,7 +407,8 @@ void ReadElementText(Reader& in, Run& t, PageElement& e) {
     if (len) CopyUnits(e.text, text.data() + 1, int(len > size_t(MaxUnits) ? MaxUnits : len));
 }
 
-void AppendElement(Reader& in, PageScript& s, const PageElement& e) {
+void AppendElement(Reader& in, PageScript& s, PageElement e) {
+    for (int* v : {&e.x, &e.y, &e.width, &e.height, &e.red, &e.green, &e.blue, &e.value1, &e.value2}) *v = Held(*v);
     if (s.elementCount >= PageTableSize) {
         in.Skipped("more than 256 elements");
         return;

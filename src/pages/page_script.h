@@ -17,6 +17,11 @@ typedef struct _TTF_Font TTF_Font;
 
 constexpr int PageTableSize = 256;  // entries per table
 constexpr int PageStringSize = 256; // 255 characters and the terminating zero
+// Numbers read from a script are held within +-PageMaxNumber so that page
+// arithmetic cannot overflow, and outlines (one pass over the glyphs each)
+// within PageMaxOutline.
+constexpr int PageMaxNumber = 1 << 20;
+constexpr int PageMaxOutline = 32;
 
 struct PageFont {
     char file[PageStringSize];

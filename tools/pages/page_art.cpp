@@ -183,7 +183,7 @@ art::Image PushPicture() {
 }
 
 art::Image CornerPicture() {
-    const float cell = 92;
+    const float cell = 80;
     Canvas c(int(cell * 2.4f), int(cell * 2.4f), Floor);
     FloorTiles(c, 0, 0, 3, 3, cell);
     WallBlock(c, 2, 2, c.W() - 2.0f, cell * 0.55f);
@@ -201,15 +201,15 @@ art::Image CornerPicture() {
 }
 
 art::Image BombPicture() {
-    Canvas c(220, 220, Floor);
-    FloorTiles(c, 0, 0, 3, 3, 220.0f / 3);
+    Canvas c(192, 192, Floor);
+    FloorTiles(c, 0, 0, 3, 3, 64);
     // Wall pieces flying off.
-    const float pieces[5][3] = {{30, 40, 16}, {178, 36, 13}, {192, 150, 11}, {22, 170, 12}, {100, 18, 9}};
+    const float pieces[5][3] = {{26, 34, 14}, {160, 30, 12}, {172, 140, 10}, {20, 152, 11}, {92, 14, 8}};
     for (const auto& p : pieces)
         c.Paint(Triangle(p[0] - p[2], p[1] + p[2] * 0.6f, p[0] + p[2], p[1] + p[2] * 0.3f, p[0] + p[2] * 0.2f,
                          p[1] - p[2]),
                 Stone);
-    const float cx = 104, cy = 124, r = 54;
+    const float cx = 90, cy = 110, r = 48;
     c.Paint(Circle(cx + 6, cy + 8, r), Rgb{0, 0, 0}, 0.45f);
     c.Paint(Circle(cx, cy, r), [=](float x, float y) {
         const float d = std::sqrt((x - cx + r * 0.35f) * (x - cx + r * 0.35f) + (y - cy + r * 0.4f) * (y - cy + r * 0.4f)) / (1.6f * r);
@@ -220,11 +220,11 @@ art::Image BombPicture() {
     // Fuse and spark.
     for (int k = 0; k < 12; ++k) {
         const float t0 = float(k) / 12, t1 = float(k + 1) / 12;
-        const auto fx = [&](float t) { return cx + r * 0.55f + t * 40; };
-        const auto fy = [&](float t) { return cy - r * 0.95f - 28 * std::sin(t * 2.4f); };
+        const auto fx = [&](float t) { return cx + r * 0.55f + t * 36; };
+        const auto fy = [&](float t) { return cy - r * 0.95f - 24 * std::sin(t * 2.4f); };
         c.Paint(Capsule(fx(t0), fy(t0), fx(t1), fy(t1), 3.2f), Rgb{0.75f, 0.6f, 0.4f});
     }
-    const float sx = cx + r * 0.55f + 40, sy = cy - r * 0.95f - 28 * std::sin(2.4f);
+    const float sx = cx + r * 0.55f + 36, sy = cy - r * 0.95f - 24 * std::sin(2.4f);
     for (int k = 0; k < 8; ++k) {
         const float a = float(k) * 3.14159f / 4, len = k % 2 ? 14.0f : 24.0f;
         c.Paint(Capsule(sx, sy, sx + std::cos(a) * len, sy + std::sin(a) * len, 2.4f), Gold);

@@ -55,16 +55,16 @@ H = 0.34  # half height of the letters
 ring = arc(0, 0, 0.97, 0.97, 0, 360, 41)
 ring[-1] = ring[0]
 
-# "3": a flat top, a diagonal down to the middle, then a round lower bowl.
-three = [(-0.80, -H), (-0.64, -H)]
-three += rounded([(-0.64, -H), (-0.40, -H), (-0.60, -0.04)], 0.05, 6)[1:-1]
-bowl = arc(-0.595, 0.145, 0.19, 0.195, -95, 145, 32)
-three += [(-0.60, -0.04)] + bowl[1:]
+# "3": a flat top, a diagonal down to a short middle stroke, then a round
+# lower bowl; every corner is rounded wider than the tube so none pinches.
+three = rounded([(-0.80, -H), (-0.38, -H), (-0.64, -0.02), (-0.46, -0.02)], 0.08, 7)
+bowl = arc(-0.52, 0.16, 0.19, 0.19, -72, 150, 25)
+three += bowl[1:]
 # "D": its stem, then its bow.
 stem = [(-0.20, -H), (-0.20, H)]
 bow = [(-0.20, -H), (-0.08, -H)] + arc(-0.02, 0, 0.24, H, -90, 90, 26) + [(-0.08, H), (-0.20, H)]
 top_arc = arc(0, 0, 0.80, 0.80, -128, -52, 21)
-zed = rounded([(0.33, -H), (0.80, -H), (0.33, H), (0.80, H)], 0.06, 10)
+zed = rounded([(0.33, -H), (0.80, -H), (0.33, H), (0.80, H)], 0.09, 10)
 bar = [(0.44, 0.0), (0.70, 0.0)]
 bottom_arc = arc(0, 0, 0.80, 0.80, 52, 128, 21)
 
