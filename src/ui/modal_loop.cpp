@@ -3,6 +3,7 @@
 #include "game/state/app_state.h"
 #include "gfx/gl_screen.h"
 #include "ui/screens_hooks.h"
+#include "platform/input_events.h"
 
 void SampleMouseState() {
     MouseSample& m = g_App.MouseState;
@@ -27,6 +28,6 @@ void ModalScreen::Run() {
         SwapScreen();
         if (!readEvents) continue;
         SDL_Event e;
-        while (!done_ && SDL_PollEvent(&e)) HandleEvent(e);
+        while (!done_ && PollInputEvent(&e)) HandleEvent(e);
     }
 }
