@@ -10,6 +10,7 @@
 #include "res/options.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+#include "scene/floor_fold.h"
 #include "scene/theme.h"
 
 namespace {
@@ -301,6 +302,56 @@ void ApplyCamera(float yaw, float pitch, float distance) {
     glRotatef(yaw, 0, -1, 0);
 }
 
+namespace {
+
+// The background: with `behindBoard` it is drawn after the floor with the
+// depth test, so only the pixels the board leaves free are shaded; `camera`
+// is the model-view matrix of the camera alone.
+void DrawSky(bool behindBoard, const GLfloat* camera) {
+    // The sky lies far behind everything and writes no depth: either the
+    // depth buffer has just been cleared (nothing to test against) or the
+    // board's depth is there and only the free pixels pass.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    if (behindBoard) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glPushMatrix();
+    if (camera) glLoadMatrixf(camera);
+    glRotatef(g_App.ScenePhase, 0, 1, 0);
+    CallOrDraw(g_Theme.background);
+    glPopMatrix();
+    glDepthMask(GL_TRUE);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+// What the detail list leaves behind: the floor material applied, colour
+// white, the detail texture bound, depth test on, blending off, lighting on.
+void StateAfterDetail(const Theme& t) {
+    if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    Bind(t.detail);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+}
+
+// Nothing of the board stands below the floor plane, so the floor's depth
+// hides no part of it and can mask the sky.
+bool SkyBehindBoard(const Theme& t) {
+    return g_BoardShortcuts.skyBehindBoard && !t.WallsBelowFloor && t.floorMaterial && FloorList != -1;
+}
+
+}  // namespace
+
 void DrawBoardScene() {
     Theme& t = g_Theme;
     if (!t.ThemeLoaded) return;
@@ -312,19 +363,12 @@ void DrawBoardScene() {
     // 2, 3. Depth only: the background fills the whole view.
     glClear(GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
-    // The sky lies far behind everything drawn after it and the depth buffer
-    // has just been cleared, so testing and writing its depth would change
-    // no pixel; over the whole screen that work is a large share of a
-    // software-rendered frame.
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glPushMatrix();
-    glRotatef(g_App.ScenePhase, 0, 1, 0);
-    CallOrDraw(t.background);
-    glPopMatrix();
-    glDepthMask(GL_TRUE);
-    if (depthTest) glEnable(GL_DEPTH_TEST);
+    const bool skyLate = SkyBehindBoard(t);
+    GLfloat camera[16];
+    if (skyLate)
+        glGetFloatv(GL_MODELVIEW_MATRIX, camera);
+    else
+        DrawSky(false, nullptr);
 
     // 4. Camera follow; the lights stay fixed to the world.
     glPushMatrix();
@@ -340,13 +384,24 @@ void DrawBoardScene() {
     // 6. View-volume culling.
     Cull();
 
-    // 7. Floor.
+    // 7. Floor. Folded, the floor and the detail (blended twice without the
+    //    mirror image) are one pass.
     const bool reflect = ReflectionOn();
+    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
+    bool detailDone = false;
     if (reflect) glDisable(GL_DEPTH_TEST);
-    if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
-    if (FloorOpaque(t)) glDisable(GL_BLEND);
-    if (FloorList != -1) glCallList((GLuint)FloorList);
-    if (DetailList != -1) glCallList((GLuint)DetailList);
+    if (fold) {
+        DrawFoldedFloor(reflect ? 1 : 2);
+        detailDone = !reflect;
+    } else {
+        if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+        if (FloorOpaque(t)) glDisable(GL_BLEND);
+        if (FloorList != -1) glCallList((GLuint)FloorList);
+        if (!reflect && DrawDetailTwice())
+            detailDone = true;
+        else if (DetailList != -1)
+            glCallList((GLuint)DetailList);
+    }
 
     // 8. Mirror image under a translucent second floor.
     if (reflect) {
@@ -360,17 +415,31 @@ void DrawBoardScene() {
         glPopMatrix();
         ApplyThemeLightPositions(t);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (t.floorMaterial) {
+        // The floor lies in front of the mirror image everywhere it is
+        // drawn; with the sky behind the board it also leaves its depth for
+        // the sky's test.
+        if (skyLate) glDepthFunc(GL_ALWAYS);
+        if (fold) {
+            DrawFoldedMirrorFloor();
+            detailDone = true;
+        } else if (t.floorMaterial) {
             t.floorMaterial->alpha = 1 - t.ReflectStrength;
             ApplyMaterial(*t.floorMaterial);
             if (FloorList != -1) glCallList((GLuint)FloorList);
+        }
+        glDepthFunc(GL_LEQUAL);
+        if (t.floorMaterial) {
             t.floorMaterial->alpha = 1.0f;
             ApplyMaterial(*t.floorMaterial);
         }
     }
+    if (skyLate) DrawSky(true, camera);
+    // The passes after this one rely on the state the detail list leaves;
+    // the folded passes and the sky leave their own.
+    if (detailDone || skyLate) StateAfterDetail(t);
 
     // 9. Detail again, tyre traces.
-    if (DetailList != -1) glCallList((GLuint)DetailList);
+    if (!detailDone && DetailList != -1) glCallList((GLuint)DetailList);
     DrawTraceMarks();
 
     // 10. Start and arrival marks, flat shadows.
