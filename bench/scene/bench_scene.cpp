@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
         std::exit(1);
     };
     g_Options.Speed = 10;
+    if (getenv("MIP")) g_Options.MipMapping = 1;
     if (CountThemes() != 1 || ThemeCount < 1) {
         std::fprintf(stderr, "bench_scene: no theme\n");
         return 1;

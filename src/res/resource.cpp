@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/fatal_notice.h"
+#include "res/archive_cache.h"
 
 namespace {
 
@@ -230,14 +231,14 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
         return true;
     }
 
-    unzFile zip = unzOpen64(archive);
+    unzFile zip = AcquireArchive(archive);
     if (!zip) return false;
-    if (unzLocateFile(zip, member, 2 /* case-insensitive */) != UNZ_OK || !EnsureTempFile()) {
-        unzClose(zip);
+    if (!LocateArchiveMember(zip, member) || !EnsureTempFile()) {
+        ReleaseArchive(zip);
         return false;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        unzClose(zip);
+        ReleaseArchive(zip);
         return false;
     }
     bool ok = TruncateTempFile();
@@ -251,7 +252,7 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
     // Closing the member checks its CRC; damaged data that still inflated
     // must not be handed out as the member.
     if (unzCloseCurrentFile(zip) == UNZ_CRCERROR) ok = false;
-    unzClose(zip);
+    ReleaseArchive(zip);
     if (!ok) {
         TruncateTempFile();
         return false;
@@ -279,14 +280,14 @@ SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
     ToNativePath(native, member);
     if (LooseFileReadable(native)) return SDL_RWFromFile(native, "rb");
 
-    unzFile zip = unzOpen64(archive);
+    unzFile zip = AcquireArchive(archive);
     if (!zip) return nullptr;
     unz_file_info64 info;
-    if (unzLocateFile(zip, member, 2 /* case-insensitive */) != UNZ_OK ||
+    if (!LocateArchiveMember(zip, member) ||
         unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX) || !PlausibleSizes(archive, info) ||
         unzOpenCurrentFile(zip) != UNZ_OK) {
-        unzClose(zip);
+        ReleaseArchive(zip);
         return nullptr;
     }
     size_t size = static_cast<size_t>(info.uncompressed_size);
@@ -307,7 +308,7 @@ SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
         SDL_RWclose(stream);
         stream = nullptr;
     }
-    unzClose(zip);
+    ReleaseArchive(zip);
     return stream;
 }
 
