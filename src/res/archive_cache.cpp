@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,3 +133,33 @@ void CloseKeptArchives() {
 }
 
 long ArchiveDirectoryReads() { return s_DirectoryReads; }
+
+namespace {
+
+void AppendStamp(std::string& out, const char* path) {
+    FileStamp st;
+    char buf[128];
+    if (StampOf(path, st))
+        std::snprintf(buf, sizeof buf, "%llu:%llu:%lld:%lld;", (unsigned long long)st.device,
+                      (unsigned long long)st.inode, (long long)st.size, st.modifiedNs);
+    else
+        std::snprintf(buf, sizeof buf, "-;");
+    out += buf;
+}
+
+}  // namespace
+
+std::string ResourceVersion(const char* path) {
+    std::string out;
+    if (strncasecmp(path, "zip:", 4) != 0) {
+        AppendStamp(out, path);
+        return out;
+    }
+    const char* rest = path + 4;
+    const char* comma = std::strrchr(rest, ',');
+    if (!comma) return "no member";
+    // Member names use '/', the directory separator here as well.
+    AppendStamp(out, comma + 1);
+    AppendStamp(out, std::string(rest, size_t(comma - rest)).c_str());
+    return out;
+}

@@ -27,3 +27,10 @@ void CloseKeptArchives();
 
 // How often an archive was opened and its directory read, since the start.
 long ArchiveDirectoryReads();
+
+// A text that changes whenever what a request for that ArchivePath would
+// read changes: the stamp (file, size, modification time) of the loose file
+// that would take precedence, or of its absence, and of the archive. Cheap
+// (two stats), for callers that keep what they decoded from a resource.
+#include <string>
+std::string ResourceVersion(const char* path);

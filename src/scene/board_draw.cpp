@@ -271,13 +271,21 @@ void SetViewParameters() {
 
 }  // namespace
 
+namespace {
+int s_SceneViewGeneration = 0;
+}  // namespace
+
+int SceneViewGeneration() { return s_SceneViewGeneration; }
+
 int InitSceneView(int width, int height) {
+    ++s_SceneViewGeneration;
     SetViewParameters();
     if (!OpenScreen(width, height, true)) return 0;
     return FinishSceneView();
 }
 
 int ReopenSceneView(int width, int height) {
+    ++s_SceneViewGeneration;
     SetViewParameters();
     if (!ReopenScreen(width, height, true)) return 0;
     return FinishSceneView();
