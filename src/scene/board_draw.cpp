@@ -339,6 +339,33 @@ void DrawSky(bool behindBoard, const GLfloat* camera) {
         glDisable(GL_DEPTH_TEST);
 }
 
+// The solid things mirrored under the floor, lights kept to the world, and
+// the blend function of the translucent floor that follows.
+void DrawMirrorImage(const Theme& t) {
+    glPushMatrix();
+    glScalef(1, -1, 1);
+    glFrontFace(GL_CCW);
+    DrawSolids(false);
+    ApplyThemeLightPositions(t);
+    glFrontFace(GL_CW);
+    glPopMatrix();
+    ApplyThemeLightPositions(t);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Nothing the mirror image draws is blended, so it needs nothing under it.
+bool MirrorOpaque(const Theme& t) {
+    auto opaque = [](const Objet3D& o) {
+        for (const Mesh3D* m = o.meshes; m; m = m->next)
+            if (m->material && (m->material->flags & MatBlended)) return false;
+        return true;
+    };
+    for (const Objet3D& w : t.WallPiece)
+        if (!opaque(w)) return false;
+    return opaque(t.special) && opaque(t.ObjetOnMorphs[0]) && opaque(t.CarMorph) && opaque(t.bomb) &&
+           opaque(t.ObjetMorphs[0]);
+}
+
 // What the detail list leaves behind: the floor material applied, colour
 // white, the detail texture bound, depth test on, blending off, lighting on.
 void StateAfterDetail(const Theme& t) {
@@ -397,50 +424,70 @@ void DrawBoardScene() {
     const bool reflect = ReflectionOn();
     const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
     bool detailDone = false;
-    if (reflect) glDisable(GL_DEPTH_TEST);
-    if (fold) {
-        DrawFoldedFloor(reflect ? 1 : 2);
-        detailDone = !reflect;
-    } else {
-        if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
-        if (FloorOpaque(t)) glDisable(GL_BLEND);
-        if (FloorList != -1) glCallList((GLuint)FloorList);
-        if (!reflect && DrawDetailTwice())
-            detailDone = true;
-        else if (DetailList != -1)
-            glCallList((GLuint)DetailList);
-    }
-
-    // 8. Mirror image under a translucent second floor.
-    if (reflect) {
+    if (reflect && fold && g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)) {
+        // 7, 8 with every floor pixel drawn once. The mirror image first:
+        // it is opaque, so nothing has to lie under it. Then the floor where
+        // the depth buffer still holds its cleared value (no mirror image
+        // there: floor, detail, translucent floor and detail in one opaque
+        // pass), and the translucent floor with the detail where it does not
+        // (over the mirror image). Depth range 1..1 puts every floor
+        // fragment at the cleared depth for those two tests.
         glEnable(GL_DEPTH_TEST);
-        glPushMatrix();
-        glScalef(1, -1, 1);
-        glFrontFace(GL_CCW);
-        DrawSolids(false);
-        ApplyThemeLightPositions(t);
-        glFrontFace(GL_CW);
-        glPopMatrix();
-        ApplyThemeLightPositions(t);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // The floor lies in front of the mirror image everywhere it is
-        // drawn; with the sky behind the board it also leaves its depth for
-        // the sky's test.
-        if (skyLate) glDepthFunc(GL_ALWAYS);
-        if (fold) {
-            DrawFoldedMirrorFloor();
-            detailDone = true;
-        } else if (t.floorMaterial) {
-            t.floorMaterial->alpha = 1 - t.ReflectStrength;
-            ApplyMaterial(*t.floorMaterial);
-            if (FloorList != -1) glCallList((GLuint)FloorList);
+        DrawMirrorImage(t);
+        glDepthMask(GL_FALSE);
+        glDepthRange(1, 1);
+        glDepthFunc(GL_LEQUAL);
+        DrawFoldedFloor(FoldedDetail::Unmirrored);
+        glDepthFunc(GL_GREATER);
+        DrawFoldedMirrorFloor();
+        glDepthRange(0, 1);
+        glDepthMask(GL_TRUE);
+        if (skyLate) {
+            glDepthFunc(GL_ALWAYS);
+            DrawFloorDepth();
         }
         glDepthFunc(GL_LEQUAL);
-        if (t.floorMaterial) {
-            t.floorMaterial->alpha = 1.0f;
-            ApplyMaterial(*t.floorMaterial);
+        if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+        detailDone = true;
+    } else {
+        if (reflect) glDisable(GL_DEPTH_TEST);
+        if (fold) {
+            DrawFoldedFloor(reflect ? FoldedDetail::Once : FoldedDetail::Twice);
+            detailDone = !reflect;
+        } else {
+            if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+            if (FloorOpaque(t)) glDisable(GL_BLEND);
+            if (FloorList != -1) glCallList((GLuint)FloorList);
+            if (!reflect && DrawDetailTwice())
+                detailDone = true;
+            else if (DetailList != -1)
+                glCallList((GLuint)DetailList);
+        }
+
+        // 8. Mirror image under a translucent second floor.
+        if (reflect) {
+            glEnable(GL_DEPTH_TEST);
+            DrawMirrorImage(t);
+            // The floor lies in front of the mirror image everywhere it is
+            // drawn; with the sky behind the board it also leaves its depth for
+            // the sky's test.
+            if (skyLate) glDepthFunc(GL_ALWAYS);
+            if (fold) {
+                DrawFoldedMirrorFloor();
+                detailDone = true;
+            } else if (t.floorMaterial) {
+                t.floorMaterial->alpha = 1 - t.ReflectStrength;
+                ApplyMaterial(*t.floorMaterial);
+                if (FloorList != -1) glCallList((GLuint)FloorList);
+            }
+            glDepthFunc(GL_LEQUAL);
+            if (t.floorMaterial) {
+                t.floorMaterial->alpha = 1.0f;
+                ApplyMaterial(*t.floorMaterial);
+            }
         }
     }
+
     if (skyLate) DrawSky(true, camera);
     // The passes after this one rely on the state the detail list leaves;
     // the folded passes and the sky leave their own.

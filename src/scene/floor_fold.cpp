@@ -36,7 +36,7 @@ FoldGL s_GL;
 
 // Texture names of the three detail variants and the folded geometry list;
 // 0 while not made.
-GLuint s_Twice = 0, s_Mirror = 0, s_MirrorAlpha = 0;
+GLuint s_Twice = 0, s_Mirror = 0, s_MirrorAlpha = 0, s_Unmirrored = 0;
 GLuint s_FoldList = 0, s_TwiceList = 0;
 bool s_VariantsValid = false;
 bool s_FoldListValid = false;
@@ -101,13 +101,17 @@ void ReleaseUnits(int upTo) {
 }  // namespace
 
 void MakeDetailVariants(const uint8_t* baked, int texels, float reflectStrength, uint8_t* twice, uint8_t* mirror,
-                        uint8_t* mirrorAlpha) {
+                        uint8_t* mirrorAlpha, uint8_t* unmirrored) {
     // The second floor of the mirror pass is blended with alpha 1 - reflect.
     const float floorAlpha = 1.0f - reflectStrength;
     for (int i = 0; i < texels; ++i) {
         const uint8_t* s = baked + size_t(i) * 4;
         const float a = s[3] / 255.0f;
-        for (int c = 0; c < 3; ++c) twice[size_t(i) * 4 + c] = mirror[size_t(i) * 4 + c] = s[c];
+        for (int c = 0; c < 3; ++c)
+            twice[size_t(i) * 4 + c] = mirror[size_t(i) * 4 + c] = unmirrored[size_t(i) * 4 + c] = s[c];
+        // Floor, detail, second floor and detail again where no mirror
+        // image lies between them.
+        unmirrored[size_t(i) * 4 + 3] = ToByte(a * (1.0f + reflectStrength * (1.0f - a)));
         twice[size_t(i) * 4 + 3] = ToByte(1.0f - (1.0f - a) * (1.0f - a));
         const float opacity = 1.0f - (1.0f - a) * (1.0f - floorAlpha);
         mirror[size_t(i) * 4 + 3] = ToByte(opacity > 0 ? a / opacity : 0.0f);
@@ -133,21 +137,22 @@ void ForgetFoldSupport() { s_GL = FoldGL{}; }
 
 void CreateFoldObjects() {
     DeleteFoldObjects();
-    GLuint names[3];
-    glGenTextures(3, names);
+    GLuint names[4];
+    glGenTextures(4, names);
     s_Twice = names[0];
     s_Mirror = names[1];
     s_MirrorAlpha = names[2];
+    s_Unmirrored = names[3];
     s_FoldList = glGenLists(1);
     s_TwiceList = glGenLists(1);
 }
 
 void DeleteFoldObjects() {
-    GLuint names[3] = {s_Twice, s_Mirror, s_MirrorAlpha};
-    if (s_Twice) glDeleteTextures(3, names);
+    GLuint names[4] = {s_Twice, s_Mirror, s_MirrorAlpha, s_Unmirrored};
+    if (s_Twice) glDeleteTextures(4, names);
     if (s_FoldList) glDeleteLists(s_FoldList, 1);
     if (s_TwiceList) glDeleteLists(s_TwiceList, 1);
-    s_Twice = s_Mirror = s_MirrorAlpha = s_FoldList = s_TwiceList = 0;
+    s_Twice = s_Mirror = s_MirrorAlpha = s_Unmirrored = s_FoldList = s_TwiceList = 0;
     s_VariantsValid = s_FoldListValid = s_TwiceListValid = false;
 }
 
@@ -180,11 +185,13 @@ void UploadDetailVariants(const uint8_t* baked, float reflectStrength) {
     s_VariantsValid = false;
     if (!s_Twice) return;
     const int texels = ShadowSize * ShadowSize;
-    std::vector<uint8_t> twice(size_t(texels) * 4), mirror(size_t(texels) * 4), alpha(static_cast<size_t>(texels));
-    MakeDetailVariants(baked, texels, reflectStrength, twice.data(), mirror.data(), alpha.data());
+    std::vector<uint8_t> twice(size_t(texels) * 4), mirror(size_t(texels) * 4), alpha(static_cast<size_t>(texels)),
+        unmirrored(size_t(texels) * 4);
+    MakeDetailVariants(baked, texels, reflectStrength, twice.data(), mirror.data(), alpha.data(), unmirrored.data());
     UploadVariant(s_Twice, GL_RGBA, GL_RGBA8, twice.data());
     UploadVariant(s_Mirror, GL_RGBA, GL_RGBA8, mirror.data());
     UploadVariant(s_MirrorAlpha, GL_ALPHA, GL_ALPHA8, alpha.data());
+    UploadVariant(s_Unmirrored, GL_RGBA, GL_RGBA8, unmirrored.data());
     s_VariantsReflect = reflectStrength;
     s_VariantsValid = true;
 }
@@ -201,12 +208,15 @@ bool FloorFoldUsable(bool mirror) {
            t.FloorTexture->glName != -1 && t.FloorTexture->envMode == GL_MODULATE && t.detail.glName != -1;
 }
 
-void DrawFoldedFloor(int detailTimes) {
+void DrawFoldedFloor(FoldedDetail detail) {
     FloorOnUnit0();
     glDisable(GL_BLEND);
     // Decal: the detail's colour over the lit floor by the detail's alpha,
     // the floor's own alpha kept.
-    BindOnUnit(1, detailTimes == 2 ? s_Twice : GLuint(g_Theme.detail.glName), GL_DECAL);
+    const GLuint texture = detail == FoldedDetail::Once    ? GLuint(g_Theme.detail.glName)
+                           : detail == FoldedDetail::Twice ? s_Twice
+                                                           : s_Unmirrored;
+    BindOnUnit(1, texture, GL_DECAL);
     Unit(0);
     glCallList(s_FoldList);
     ReleaseUnits(1);
@@ -233,4 +243,13 @@ bool DrawDetailTwice() {
     if (!g_BoardShortcuts.foldedFloor || !s_VariantsValid || !s_TwiceListValid) return false;
     glCallList(s_TwiceList);
     return true;
+}
+
+void DrawFloorDepth() {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glCallList(s_FoldList);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

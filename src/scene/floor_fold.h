@@ -26,6 +26,10 @@ struct LevelGrid;
 struct BoardShortcuts {
     bool skyBehindBoard = true;
     bool foldedFloor = true;
+    // With the mirror image: the mirror first, then every floor pixel
+    // drawn once, opaque where no mirror image lies and blended over it
+    // where one does (told apart by the depth the mirror image leaves).
+    bool floorOncePerPixel = true;
 };
 extern BoardShortcuts g_BoardShortcuts;
 
@@ -35,10 +39,13 @@ extern BoardShortcuts g_BoardShortcuts;
 //   mirror: RGB of the detail, alpha w = a / A (the share of the detail in
 //           the mix of detail and floor);
 //   mirrorAlpha: one byte per texel, A = 1 - (1 - a)(1 - (1 - reflect)),
-//           the opacity of that mix over the mirror image.
+//           the opacity of that mix over the mirror image;
+//   unmirrored: RGB of the detail, alpha a (1 + reflect (1 - a)): floor,
+//           detail, second floor and detail in one, where no mirror image
+//           shows.
 // Each output holds texels * 4 bytes (mirrorAlpha texels bytes).
 void MakeDetailVariants(const uint8_t* baked, int texels, float reflectStrength, uint8_t* twice, uint8_t* mirror,
-                        uint8_t* mirrorAlpha);
+                        uint8_t* mirrorAlpha, uint8_t* unmirrored);
 
 // True when the context has the three texture units the folded passes use
 // (looked up once per context; ForgetFoldSupport after a reopen).
@@ -58,12 +65,17 @@ void UploadDetailVariants(const uint8_t* baked, float reflectStrength);
 // without the mirror image (whose variants hold the reflection strength of
 // the last bake).
 bool FloorFoldUsable(bool mirror);
-// The floor with the detail overlay blended `detailTimes` (1 or 2) times, in
-// one opaque pass. Leaves the floor material applied on unit 0.
-void DrawFoldedFloor(int detailTimes);
+// The floor with the detail overlay blended once, twice, or as the whole
+// mirror-pass sequence leaves it where no mirror image shows; one opaque
+// pass. Leaves the floor material applied on unit 0.
+enum class FoldedDetail { Once, Twice, Unmirrored };
+void DrawFoldedFloor(FoldedDetail detail);
 // The translucent second floor of the mirror pass and the detail after it,
 // in one blended pass.
 void DrawFoldedMirrorFloor();
+// Only the floor's depth, no colour.
+void DrawFloorDepth();
+
 // The detail overlay blended twice, drawn once with the doubled alpha (no
 // multitexturing needed); false when that list is not there.
 bool DrawDetailTwice();

@@ -19,8 +19,8 @@ TEST(FloorFold, VariantsGiveTheColoursOfTheBlendsTheyReplace) {
         for (int alpha : {0, 1, 25, 128, 254, 255}) {
             SCOPED_TRACE(testing::Message() << "reflect " << reflect << ", detail alpha " << alpha);
             const uint8_t baked[4] = {200, 200, 200, uint8_t(alpha)};
-            uint8_t twice[4], mirror[4], opacity[1];
-            MakeDetailVariants(baked, 1, reflect, twice, mirror, opacity);
+            uint8_t twice[4], mirror[4], opacity[1], unmirrored[4];
+            MakeDetailVariants(baked, 1, reflect, twice, mirror, opacity, unmirrored);
             EXPECT_EQ(twice[0], 200);
             EXPECT_EQ(mirror[2], 200);
             const float a = alpha / 255.0f;
@@ -38,6 +38,8 @@ TEST(FloorFold, VariantsGiveTheColoursOfTheBlendsTheyReplace) {
                 const float w = mirror[3] / 255.0f, o = opacity[0] / 255.0f;
                 EXPECT_NEAR(Over(Over(d, w, f), o, under), plain, 1.5f) << "under " << under;
             }
+            // Where no mirror image shows, the whole sequence in one.
+            EXPECT_NEAR(Over(d, unmirrored[3] / 255.0f, f), Over(d, a, Over(f, floorAlpha, Over(d, a, f))), 1.0f);
         }
     }
 }
