@@ -20,17 +20,5 @@ echo "== fuzz smoke"
 CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZORVATH_FUZZ=ON -DZORVATH_BUILD_TESTS=OFF -DZORVATH_BUILD_BENCH=OFF >/dev/null
 cmake --build "$here/build-fuzz" -j "$jobs"
-found=0
-for f in "$here"/build-fuzz/fuzz/bin/fuzz_*; do
-  [ -x "$f" ] || continue
-  found=1
-  name=$(basename "$f")
-  corpus="$here/fuzz/corpus/${name#fuzz_}"
-  mkdir -p "$here/build-fuzz/corpus/$name"
-  args=("$here/build-fuzz/corpus/$name")
-  [ -d "$corpus" ] && args+=("$corpus")
-  echo "-- $name"
-  "$f" -max_total_time=10 -print_final_stats=0 "${args[@]}" 2>&1 | tail -n 2
-done
-[ $found -eq 1 ] || echo "(no fuzz targets built)"
+"$here/fuzz/run.sh" 10 "$here/build-fuzz"
 echo "== all tests passed"

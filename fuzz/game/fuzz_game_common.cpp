@@ -17,7 +17,7 @@ namespace {
 
 void NoExit(int) {}
 
-char g_ScratchDir[64];
+char g_ScratchDir[4096];
 char g_HomeDir[4096];
 
 LevelGrid MakeBoard() {
@@ -67,7 +67,9 @@ void FuzzGameSetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    std::strcpy(g_ScratchDir, "/tmp/zorvath-fuzz-XXXXXX");
+    // Below TMPDIR, which the runner points at a RAM-backed directory.
+    const char* base = std::getenv("TMPDIR");
+    std::snprintf(g_ScratchDir, sizeof g_ScratchDir, "%s/zorvath-fuzz-game-XXXXXX", base && *base ? base : "/tmp");
     if (!mkdtemp(g_ScratchDir)) std::abort();
     std::atexit(RemoveScratchDir);
     mkdir((std::string(g_ScratchDir) + "/save").c_str(), 0755);

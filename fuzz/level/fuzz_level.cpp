@@ -12,8 +12,7 @@
 #include "game/level.h"
 #include "scratch_file.h"
 
-static char s_TempName[] = "/tmp/zorvath-fuzz-level-XXXXXX";
-static std::string TempPath() { return FuzzScratchFile(s_TempName); }
+static std::string TempPath() { return FuzzScratchFile("level"); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     // A short input with an even first byte is repeated up to a whole file

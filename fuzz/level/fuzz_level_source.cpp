@@ -11,8 +11,7 @@
 #include "levelc/level_source.h"
 #include "scratch_file.h"
 
-static char s_TempName[] = "/tmp/zorvath-fuzz-levelsrc-XXXXXX";
-static std::string TempPath() { return FuzzScratchFile(s_TempName); }
+static std::string TempPath() { return FuzzScratchFile("levelsrc"); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LevelSource src;

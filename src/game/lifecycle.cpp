@@ -1,4 +1,5 @@
 #include "game/lifecycle.h"
+#include "game/rules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,7 +103,15 @@ bool BuildEntityLists(GameState& g) {
 }
 
 bool SetUpLevelFrom(GameState& g, const LevelGrid& levelGrid, bool demoPlayback, int fallbackStartX,
-                    int fallbackStartY) {
+                    int fallbackStartY, bool requireHole) {
+    // A level without an empty hole is won the moment the car stands still,
+    // with 0 moves over the level's real best score (the level compiler
+    // never makes one). A saved game may be taken in the step that filled
+    // the last hole, so its grid is let through.
+    if (requireHole && CountHoles(levelGrid) == 0) {
+        std::fprintf(stderr, "Level %d of area %d refused: no hole\n", g.level + 1, g.area + 1);
+        return false;
+    }
     g.moves = 0;
     ClearUndoHistory(g_UndoHistory, -1);
     g.carriedBomb = 0;
@@ -175,7 +184,8 @@ bool SetUpLevelFrom(GameState& g, const LevelGrid& levelGrid, bool demoPlayback,
     return true;
 }
 
-bool SetUpLevel(int fallbackStartX, int fallbackStartY) {
+namespace {
+bool SetUpGameLevel(int fallbackStartX, int fallbackStartY, bool requireHole) {
     GameState& g = g_Game;
     ReleaseDeadPushLatch();
     if (g.level < 0 || g.level >= LevelsPerArea) {
@@ -183,7 +193,14 @@ bool SetUpLevel(int fallbackStartX, int fallbackStartY) {
         return false;
     }
     return SetUpLevelFrom(g, g_LevelSet.grids[g.level], g_App.DemoPlayback, fallbackStartX,
-                          fallbackStartY);
+                          fallbackStartY, requireHole);
+}
+}  // namespace
+
+bool SetUpLevel() { return SetUpGameLevel(-1, -1, true); }
+
+bool SetUpSavedLevel(int fallbackStartX, int fallbackStartY) {
+    return SetUpGameLevel(fallbackStartX, fallbackStartY, false);
 }
 
 void StartGame(int area, int level) {

@@ -16,10 +16,15 @@ void StartGame(int area, int level);
 // object (a saved game): the loader passes the start cell of the level's own
 // data. Without one, such a grid gets no start cell (startX = startY = -1)
 // rather than a stale one from an earlier level.
-bool SetUpLevel(int fallbackStartX = -1, int fallbackStartY = -1);
+//
+// A level with no empty hole is refused as well (one line on stderr).
+bool SetUpLevel();
+// The same for the grid of a saved game (in LevelSet), which may hold no
+// empty hole: it can be saved in the step that fills the last one.
+bool SetUpSavedLevel(int fallbackStartX, int fallbackStartY);
 // The same on any state, from the given grid (the state's level data).
 bool SetUpLevelFrom(GameState& g, const LevelGrid& levelGrid, bool demoPlayback,
-                    int fallbackStartX = -1, int fallbackStartY = -1);
+                    int fallbackStartX = -1, int fallbackStartY = -1, bool requireHole = true);
 bool BuildEntityLists(GameState& g);
 void RestartLevel();
 bool NextLevel();

@@ -112,6 +112,9 @@ bool DecodeSavedGame(const uint8_t* data, size_t size, SavedGameFile& out) {
     if (s.area < 0 || s.area >= AreaCount) return false;
     if (s.level < 0 || s.level >= LevelsPerArea) return false;
     if (s.difficulty < Easy || s.difficulty > Hard) return false;
+    // A negative count would become a negative best score, and one near
+    // INT_MAX overflows on the next move.
+    if (s.moves < 0 || s.moves > MaxSavedMoves) return false;
     if (s.carriedBomb != 0 && s.carriedBomb != Bomb) return false;
     if (!OnBoard(s.carX, s.carY)) return false;
     if (!std::isfinite(s.heading)) return false;
@@ -279,7 +282,7 @@ void StartLoadedGame() {
     // Easy for the set-up: the saved grid keeps its bombs and is not
     // mirrored again.
     g.difficulty = Easy;
-    if (!SetUpLevel(startX, startY)) {
+    if (!SetUpSavedLevel(startX, startY)) {
         g_GameHooks.EndProgram(0);
         return;
     }

@@ -25,6 +25,11 @@
 constexpr int SaveSlotCount = 10;
 constexpr int SavedGameHeaderBytes = 336;
 constexpr int SavedGameTrailerBytes = 8;
+// The largest move count a saved game may hold. Even a dead push and its undo
+// every frame (11 moves a frame) take over two weeks of play to get there,
+// and the count still has room to grow by far more than any game adds
+// before it could overflow.
+constexpr int32_t MaxSavedMoves = 1000000000;
 
 struct SavedGameFile {
     int32_t area = 0;
@@ -55,7 +60,8 @@ extern SaveSlotInfo g_SaveSlots[SaveSlotCount];
 std::string SaveSlotFileName(int slot);
 
 // Rejects a file shorter than its fields, or whose area, level, difficulty,
-// carried bomb, car cell or recording length lies outside the values the game
+// move count (0..MaxSavedMoves), carried bomb, car cell or recording length
+// lies outside the values the game
 // writes, or whose grid holds more objects or bombs than a level may; out is
 // then left as it was.
 bool DecodeSavedGame(const uint8_t* data, size_t size, SavedGameFile& out);

@@ -73,3 +73,34 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
     }
     return true;
 }
+
+AtomicFileReplacement::AtomicFileReplacement(const std::string& path) : path_(path) {
+    if (path.empty()) return;
+    std::vector<char> tmpl(path.begin(), path.end());
+    const char suffix[] = ".new-XXXXXX";
+    tmpl.insert(tmpl.end(), suffix, suffix + sizeof(suffix));
+    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd_ >= 0) tempPath_ = tmpl.data();
+}
+
+AtomicFileReplacement::~AtomicFileReplacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!done_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+}
+
+bool AtomicFileReplacement::Commit() {
+    if (fd_ < 0 || done_) return false;
+    bool ok = ::fchmod(fd_, NewFileMode(path_)) == 0;
+    ok = ok && ::fsync(fd_) == 0;
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    ok = ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    if (!ok) return false;  // the destructor removes the new file
+    done_ = true;
+    int dirFd = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}

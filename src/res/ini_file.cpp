@@ -17,13 +17,30 @@ bool SameKey(const std::string& a, const char* b) {
 }
 }  // namespace
 
-IniLine ReadIniLine(FILE* f) {
+IniLine ReadIniLine(FILE* f, size_t* budget) {
     IniLine line;
+    // Every character read counts against the budget; an exhausted budget
+    // ends the file here, as if it had no more bytes.
+    auto next = [&]() -> int {
+        if (budget) {
+            if (*budget == 0) {
+                // Only a file that really goes on is cut.
+                int c = std::fgetc(f);
+                if (c != EOF) {
+                    std::ungetc(c, f);
+                    line.limitReached = true;
+                }
+                return EOF;
+            }
+            --*budget;
+        }
+        return std::fgetc(f);
+    };
     char buffer[IniLineBufferSize];
     size_t count = 0;
     bool ended = false;  // a line-end character was stored
     while (count < IniLineBufferSize - 1) {
-        int c = std::fgetc(f);
+        int c = next();
         if (c == EOF) {
             line.end = true;
             break;
@@ -38,7 +55,7 @@ IniLine ReadIniLine(FILE* f) {
         // The buffer is full and the line goes on: skip through its end.
         line.tooLong = true;
         for (;;) {
-            int c = std::fgetc(f);
+            int c = next();
             if (c == EOF) {
                 line.end = true;
                 break;
@@ -47,6 +64,8 @@ IniLine ReadIniLine(FILE* f) {
         }
         return line;
     }
+    // A line cut by the budget is not the line the file holds.
+    if (line.limitReached) return line;
     if (count <= 2) return line;
     while (count > 0 && static_cast<unsigned char>(buffer[count - 1]) <= 32) --count;
     size_t eq = 0;
@@ -77,8 +96,14 @@ bool IniFile::Load(const char* path) {
     if (!f) ReportFatalError("Cannot Load : %s", path);
 
     Clear();
+    // A file that never ends (a link to an endless device) must not hang the
+    // start-up: reading stops at the limit, with the entries read so far.
+    size_t budget = IniFileMaxBytes;
     for (;;) {
-        IniLine line = ReadIniLine(f);
+        IniLine line = ReadIniLine(f, &budget);
+        if (line.limitReached) {
+            std::fprintf(stderr, "%s : longer than %zu bytes, reading stopped there\n", path, IniFileMaxBytes);
+        }
         if (line.tooLong) {
             std::fprintf(stderr, "%s : line longer than %zu characters ignored\n", path, IniLineBufferSize - 2);
         }

@@ -16,6 +16,7 @@ struct IniLine {
     bool entry = false;    // the line was a key=value line
     bool tooLong = false;  // the line did not fit the line buffer and was dropped
     bool end = false;      // the file ended while reading this line
+    bool limitReached = false;  // the reading budget ran out (end is set too)
     std::string key;
     std::string value;
 };
@@ -33,7 +34,13 @@ constexpr size_t IniLineBufferSize = 4000;
 // A line longer than the buffer is read up to its line end and dropped as a
 // whole (tooLong set): cutting it would turn its tail into a line of its
 // own, which could set a key the file never meant to set.
-IniLine ReadIniLine(FILE* f);
+// With a budget, every character read is taken from *budget, and a budget
+// of 0 ends the file there (end and limitReached set).
+IniLine ReadIniLine(FILE* f, size_t* budget = nullptr);
+
+// IniFile::Load reads at most this many bytes of a file (one line on
+// stderr when there is more); what was read until then is kept.
+constexpr size_t IniFileMaxBytes = size_t(1) << 20;
 
 class IniFile {
 public:

@@ -32,6 +32,36 @@ bool IsSafeLanguageCode(const std::string& lang) {
     return true;
 }
 
+// Values beyond these are no setting anyone made through the game: a width
+// or height that no screen has (and whose pixel count overflows the window
+// code's sizes), a step so slow that the scene's arithmetic with it
+// overflows, a difficulty that no saved game or demo could hold. Such a
+// value is taken back to its default, with one line on stderr, so that a
+// damaged config.ini never keeps the game from starting.
+struct OptionRange {
+    const char* key;
+    int GameOptions::*field;
+    int min;
+    int max;
+};
+const OptionRange kOptionRanges[] = {
+    {"Width", &GameOptions::Width, MinScreenWidth, MaxScreenWidth},
+    {"Height", &GameOptions::Height, MinScreenHeight, MaxScreenHeight},
+    {"Speed", &GameOptions::Speed, 1, MaxSpeed},
+    {"Difficulty", &GameOptions::Difficulty, 0, 2},
+};
+
+void TakeBackOutOfRange(GameOptions& o) {
+    const GameOptions defaults;
+    for (const OptionRange& r : kOptionRanges) {
+        int& v = o.*r.field;
+        if (v >= r.min && v <= r.max) continue;
+        std::fprintf(stderr, "%s : %s=%d out of range (%d..%d), using %d\n", kConfigPath, r.key, v, r.min, r.max,
+                     defaults.*r.field);
+        v = defaults.*r.field;
+    }
+}
+
 }  // namespace
 
 void SetFontRecordsLoader(FontRecordsLoader loader) { s_FontRecordsLoader = loader; }
@@ -49,6 +79,7 @@ bool LoadConfigOptions() {
     ReadInt("MipMapping", g_Options.MipMapping, defaults.MipMapping);
     ReadInt("Reflect", g_Options.Reflect, defaults.Reflect);
     if (g_Options.Speed < 1) g_Options.Speed = 1;
+    TakeBackOutOfRange(g_Options);
     std::string lang;
     if (!g_ConfigIni.Get("Lang", lang)) {
         lang = defaults.Lang;

@@ -22,6 +22,13 @@ struct GameOptions {
     int PendingHeight = 480;
 };
 
+// The ranges config.ini values must lie in; LoadConfig takes a value
+// outside them back to its default (one line on stderr). Speed values below
+// 1 still become 1 first.
+constexpr int MinScreenWidth = 320, MaxScreenWidth = 7680;
+constexpr int MinScreenHeight = 200, MaxScreenHeight = 4320;
+constexpr int MaxSpeed = 1000;  // frame units per step: about 17 seconds
+
 extern GameOptions g_Options;
 extern IniFile g_ConfigIni;  // config.ini as read, kept for writing it back
 

@@ -4,7 +4,6 @@
 #include <minizip/unzip.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +28,16 @@ constexpr char kDirectorySeparator = '/';
 // A fixed name in the shared temporary directory could be planted by another
 // local user (a link pointing at one of our files), so each process makes its
 // own private file with mkostemp on first use, keeps the descriptor open, and
-// overwrites that same file for every resolution. It is removed at exit.
+// overwrites that same file for every resolution. The name is removed again
+// at once and the readers reach the file through the descriptor's own path
+// below /proc/self/fd: whatever ends the process (a crash, a kill), the
+// kernel frees the file with it and nothing is left in the directory. Where
+// that path does not lead back to the file, the named file stays and is
+// removed at a normal exit.
 struct TempFileState {
     int fd = -1;
     pid_t owner = 0;
+    bool named = false;  // the directory still lists the file (see above)
     char path[ArchivePathSize] = {};
 };
 TempFileState s_Temp;
@@ -41,10 +46,17 @@ void RemoveTempFileAtExit() {
     // A forked child (a test's death test, the notice tool before exec)
     // inherits the state but must not delete the parent's file.
     if (s_Temp.fd >= 0 && s_Temp.owner == ::getpid()) {
-        ::unlink(s_Temp.path);
+        if (s_Temp.named) ::unlink(s_Temp.path);
         ::close(s_Temp.fd);
         s_Temp.fd = -1;
     }
+}
+
+// Whether path names the very file open on fd.
+bool SameFile(const char* path, int fd) {
+    struct stat byPath, byFd;
+    return ::stat(path, &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_dev == byFd.st_dev &&
+           byPath.st_ino == byFd.st_ino;
 }
 
 bool EnsureTempFile() {
@@ -62,6 +74,13 @@ bool EnsureTempFile() {
     if (fd < 0) {
         s_Temp.path[0] = 0;
         return false;
+    }
+    s_Temp.named = true;
+    char byFd[64];
+    std::snprintf(byFd, sizeof byFd, "/proc/self/fd/%d", fd);
+    if (SameFile(byFd, fd) && ::unlink(s_Temp.path) == 0) {
+        std::strcpy(s_Temp.path, byFd);
+        s_Temp.named = false;
     }
     static bool registered = false;
     if (!registered) {
@@ -102,6 +121,24 @@ bool SplitArchivePath(const char* path, char* archive, char* member) {
     std::memcpy(archive, rest, archiveLen);
     archive[archiveLen] = 0;
     std::strcpy(member, comma + 1);
+    return true;
+}
+
+// The member part of an archive path is also where the loose-file override
+// looks on disk, and part of it often comes from a data file (a model's
+// texture name, a theme's model name, a page script's picture). Every member
+// of ours lies below "data/"; a member outside it, or one that climbs out
+// through a ".." segment, would have the override open any file on the
+// machine, so such a name is neither looked for on disk nor in the archive.
+bool MemberNameAllowed(const char* member) {
+    if (strncasecmp(member, "data/", 5) != 0) return false;
+    for (const char* seg = member; *seg;) {
+        const char* end = std::strchr(seg, '/');
+        size_t len = end ? static_cast<size_t>(end - seg) : std::strlen(seg);
+        if (len == 2 && seg[0] == '.' && seg[1] == '.') return false;
+        if (!end) break;
+        seg = end + 1;
+    }
     return true;
 }
 
@@ -222,8 +259,16 @@ bool ResolveResourcePath(const char* path, char* out) {
     return true;
 }
 
+size_t MemberSizeLimit(const char* member) {
+    const char* base = std::strrchr(member, '/');
+    const char* dot = std::strrchr(base ? base : member, '.');
+    if (dot && (strcasecmp(dot, ".ini") == 0 || strcasecmp(dot, ".txt") == 0 || strcasecmp(dot, ".lvl") == 0))
+        return MaxTextMemberBytes;
+    return MaxMemberBytes;
+}
+
 bool ExtractMember(const char* archive, const char* member, char* out) {
-    if (!FitsArchivePath(archive) || !FitsArchivePath(member)) return false;
+    if (!FitsArchivePath(archive) || !FitsArchivePath(member) || !MemberNameAllowed(member)) return false;
     char native[ArchivePathSize];
     ToNativePath(native, member);
     if (LooseFileReadable(native)) {
@@ -233,7 +278,15 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
 
     unzFile zip = AcquireArchive(archive);
     if (!zip) return false;
-    if (!LocateArchiveMember(zip, member) || !EnsureTempFile()) {
+    // A member bigger than anything of its kind is a compression bomb (or
+    // damage): refused on its stated size, and counted again while
+    // inflating, so that the limit holds even should the reader ever go on
+    // past the size the directory states.
+    const size_t limit = MemberSizeLimit(member);
+    unz_file_info64 info;
+    if (!LocateArchiveMember(zip, member) ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > static_cast<ZPOS64_T>(limit) || !EnsureTempFile()) {
         ReleaseArchive(zip);
         return false;
     }
@@ -243,10 +296,16 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
     }
     bool ok = TruncateTempFile();
     char buffer[4096];
+    size_t total = 0;
     while (ok) {
         int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
+        total += static_cast<size_t>(n);
+        if (total > limit) {
+            ok = false;
+            break;
+        }
         ok = WriteTempFile(buffer, static_cast<size_t>(n));
     }
     // Closing the member checks its CRC; damaged data that still inflated
@@ -275,7 +334,7 @@ SDL_RWops* OpenResourceStream(const char* path) {
 }
 
 SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
-    if (!FitsArchivePath(archive) || !FitsArchivePath(member)) return nullptr;
+    if (!FitsArchivePath(archive) || !FitsArchivePath(member) || !MemberNameAllowed(member)) return nullptr;
     char native[ArchivePathSize];
     ToNativePath(native, member);
     if (LooseFileReadable(native)) return SDL_RWFromFile(native, "rb");
@@ -285,7 +344,8 @@ SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
     unz_file_info64 info;
     if (!LocateArchiveMember(zip, member) ||
         unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX) || !PlausibleSizes(archive, info) ||
+        info.uncompressed_size > static_cast<ZPOS64_T>(MemberSizeLimit(member)) ||
+        !PlausibleSizes(archive, info) ||
         unzOpenCurrentFile(zip) != UNZ_OK) {
         ReleaseArchive(zip);
         return nullptr;

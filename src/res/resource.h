@@ -14,6 +14,14 @@ struct SDL_RWops;
 // refused by every operation here.
 constexpr size_t ArchivePathSize = 4096;
 
+// The largest archive member read, by kind: INI, text and level files, and
+// everything else (pictures, models, fonts, sounds, music). A bigger member
+// (stated in the archive's directory or found while inflating) is refused
+// like a damaged one.
+constexpr size_t MaxTextMemberBytes = size_t(1) << 20;
+constexpr size_t MaxMemberBytes = size_t(64) << 20;
+size_t MemberSizeLimit(const char* member);
+
 // Gives a plain file path for path in out (ArchivePathSize bytes).
 // Plain path: out = path unchanged (slashes kept), true.
 // Archive path: the member is extracted (or its loose file found) and out
@@ -25,6 +33,11 @@ bool ResolveResourcePath(const char* path, char* out);
 
 // Loose file or archive member to a plain file path in out (ArchivePathSize
 // bytes). The member name is matched in the archive without regard to case.
+// Member names must lie below "data/" and hold no ".." segment: names made
+// from a data file's contents never reach outside the data folders.
+// The extracted file has no name in any directory (it goes with the
+// process, however that ends); out is a path that reaches it through this
+// process's descriptor.
 bool ExtractMember(const char* archive, const char* member, char* out);
 
 // An SDL read stream over the resource, or null. Archive members are read

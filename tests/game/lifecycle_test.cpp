@@ -187,6 +187,46 @@ TEST_F(GameTest, OversizedLevelsAreRefusedWhole) {
     EXPECT_EQ(g_Log.exitStatus, 0);
 }
 
+// Such levels were won at once and wrote 0-move best scores over the real
+// ones. A saved game taken in the step that filled the last hole is no such
+// level: it loads and is won with its own moves.
+TEST_F(GameTest, LevelsWithoutAnEmptyHoleAreRefused) {
+    const std::vector<std::vector<std::string>> noHole = {
+        {"@  $"},
+        {"@ *"},          // every hole already filled
+        {"@ X  #", "B"},  // filled for good
+    };
+    for (const auto& rows : noHole) {
+        SCOPED_TRACE(rows[0]);
+        g_LevelSet.grids[0] = GridFromRows(rows);
+        g_Game.level = 0;
+        g_Game.area = 1;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SetUpLevel());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Level 1 of area 2 refused: no hole\n");
+        EXPECT_FALSE(SetUpLevelFrom(g_Game, g_LevelSet.grids[0], true));
+        EXPECT_TRUE(SetUpSavedLevel(-1, -1));
+    }
+    g_Game.area = 0;
+    g_LevelSet.grids[0] = GridFromRows({"@ $."});
+    EXPECT_TRUE(SetUpLevel());
+
+    // Through a game start: the game ends as for a missing level file, and
+    // no score is written.
+    g_TestAreas = {{GridFromRows({"@  *"})}};
+    static int s_scored;
+    s_scored = -1;
+    g_GameHooks.IsBetterScore = [](int, int, int moves) {
+        s_scored = moves;
+        return true;
+    };
+    testing::internal::CaptureStderr();
+    StartGame(0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Level 1 of area 1 refused: no hole\n");
+    EXPECT_EQ(g_Log.exitStatus, 0);
+    EXPECT_EQ(s_scored, -1);
+}
+
 TEST_F(GameTest, NextLevelRecordsABestScoreAndMovesOn) {
     g_LevelSet.grids[3] = GridFromRows({"  @ $ ."});
     Play({"@$.  ."}, Easy, 2);
@@ -275,7 +315,7 @@ TEST_F(GameTest, SavedGridHidingItsStartUsesTheLevelsOwnStart) {
     ASSERT_EQ(g_Game.startX, 1);
     // The saved grid: an object stands on the start cell (3, 1).
     g_LevelSet.grids[0] = GridFromRows({"    ", "  $$ .", "      ."});
-    ASSERT_TRUE(SetUpLevel(3, 1));
+    ASSERT_TRUE(SetUpSavedLevel(3, 1));
     EXPECT_EQ(g_Game.startX, 3);
     EXPECT_EQ(g_Game.startY, 1);
     g_Game.carX = 3;

@@ -348,9 +348,13 @@ TEST_F(GameTest, StepEndingInOneFrameStillGetsItsAtRestChecks) {
     EXPECT_EQ(g_Game.level, 1);
 }
 
-TEST_F(GameTest, LevelWithoutHolesIsWonOnItsFirstFrame) {
+// A level file's level needs an empty hole (set-up refuses it otherwise);
+// a saved game taken in the step that filled the last one has none.
+TEST_F(GameTest, SavedGridWithoutHolesIsWonOnItsFirstFrame) {
     g_LevelSet.grids[4] = GridFromRows({"@ .$"});
-    Play({"@ *#"}, Easy, 3);
+    Play({"@ .$"}, Easy, 3);
+    g_LevelSet.grids[3] = GridFromRows({"@ *#"});
+    ASSERT_TRUE(SetUpSavedLevel(-1, -1));
     Frame();
     EXPECT_EQ(g_Game.level, 4);
     EXPECT_EQ(g_Log.count("LevelWonMessage"), 1);

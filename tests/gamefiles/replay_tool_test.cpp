@@ -108,6 +108,21 @@ TEST_F(ReplayToolTest, PrintsTheEndStateOfAWinningDemo) {
     }
 }
 
+// A step too small to move the animations made the playback run for ever;
+// a step is one the game's clock can give (0.06 to 20 frame units).
+TEST_F(ReplayToolTest, StepsOutsideTheClocksRangeAreRefused) {
+    WriteDemoAt("win.dem", Easy, 0, {2, 2, 2, 2});
+    for (const char* step : {"", "0", "-2", "fast", "1e-30", "0.05", "20.5", "inf", "nan", "1x"}) {
+        SCOPED_TRACE(step);
+        ToolRun r = RunTool(std::string("levels.lvl 0 win.dem --step ") + step);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("zorvath-replay: --step must be a number of frame units from 0.06 to 20, not \"") +
+                             step + "\"\n");
+    }
+    EXPECT_EQ(RunTool("levels.lvl 0 win.dem --step 0.06").status, 0);
+}
+
 TEST_F(ReplayToolTest, UsesTheLevelIndexTheDifficultyAndTheMirroring) {
     struct Case {
         const char* what;
@@ -146,10 +161,6 @@ TEST_F(ReplayToolTest, BadArgumentsAndFilesGiveOneLineAndAFailure) {
         "levels.lvl ten win.dem",
         "levels.lvl 10 win.dem",
         "levels.lvl -1 win.dem",
-        "levels.lvl 0 win.dem --step",
-        "levels.lvl 0 win.dem --step 0",
-        "levels.lvl 0 win.dem --step -2",
-        "levels.lvl 0 win.dem --step fast",
         "missing.lvl 0 win.dem",
         "short.lvl 0 win.dem",
         "levels.lvl 0 missing.dem",

@@ -200,6 +200,9 @@ TEST_F(SaveGameTest, InvalidFilesAreListedEmptyAndNotLoaded) {
         {"level -1", with(4, -1)},
         {"area 2", with(0, 2)},
         {"difficulty 3", with(8, 3)},
+        {"moves -1", with(12, -1)},
+        {"moves INT_MAX", with(12, INT32_MAX)},
+        {"moves beyond what play reaches", with(12, MaxSavedMoves + 1)},
         {"carried bomb 4", with(16, 4)},
         {"car off the board", with(20, 20)},
         {"car above the board", with(24, -1)},
@@ -222,11 +225,14 @@ TEST_F(SaveGameTest, InvalidFilesAreListedEmptyAndNotLoaded) {
         EXPECT_EQ(g_Game.moves, 777);
         EXPECT_EQ(g_DemoRecording.length, 9);
     }
-    // The untouched file is a saved game.
+    // The untouched file is a saved game, and so is one at the largest count.
     WriteAll("save/save05.qmb", valid);
     ListSaveSlots();
     EXPECT_EQ(g_SaveSlots[5].slot, 5);
     EXPECT_EQ(g_SaveSlots[5].level, 2);
+    WriteAll("save/save05.qmb", with(12, MaxSavedMoves));
+    ASSERT_TRUE(ReadSavedGame(5));
+    EXPECT_EQ(g_Game.moves, MaxSavedMoves);
 }
 
 TEST_F(SaveGameTest, TheMirrorFlagsFollowTheRecordingAndAFileWithoutThemLoadsUnmirrored) {

@@ -143,11 +143,12 @@ std::string SmallWithRow(int y, const std::string& row) {
     return LevelFromRows("ABCDE", rows);
 }
 
-// Five full rows of objects (100) and the start; `extra` goes on row 6.
+// Five full rows of objects (100), the start and a hole; `extra` goes on
+// row 6.
 std::string ManyObjects(const std::string& extra) {
     std::vector<std::string> rows(GridHeight, "");
     for (int y = 0; y < 5; ++y) rows[y] = std::string(20, '$');
-    rows[6] = "@ " + extra;
+    rows[6] = "@ . " + extra;
     return LevelFromRows("ABCDE", rows);
 }
 
@@ -208,6 +209,27 @@ TEST(LevelSource, AreaNeedsTenLevelsAndCodesUniqueAcrossFiles) {
     EXPECT_FALSE(CheckCodesUnique({&ten, &other}, err));
     EXPECT_EQ(err, "other.txt:" + std::to_string(other.levels[7].line) +
                        ": level code LVLAC is already used at ten.txt:" + std::to_string(ten.levels[2].line));
+}
+
+// A level without an empty hole parses (as a position) but no area may
+// hold one: the game would count it won before the first move.
+TEST(LevelSource, AreaLevelsNeedAnEmptyHole) {
+    const struct {
+        const char* row;
+    } cases[] = {{"#@ $   #"}, {"#@ * X #"}, {"#@     #"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::string text = TenLevels();
+        // The sixth level's second row holds its object and hole.
+        size_t at = 0;
+        for (int i = 0; i < 6; ++i) at = text.find("#@ $ . #", at + 1);
+        text.replace(at, 8, c.row);
+        LevelSource src;
+        std::string err;
+        ASSERT_TRUE(ParseLevelSource(text, "area.txt", src, err)) << err;
+        EXPECT_FALSE(CheckAreaSource(src, err));
+        EXPECT_EQ(err, "area.txt:" + std::to_string(src.levels[5].line) + ": level LVLAF: no empty hole '.'");
+    }
 }
 
 TEST(LevelSource, RecordLayoutAndScrambling) {

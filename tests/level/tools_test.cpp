@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "game/level.h"
@@ -146,6 +147,59 @@ TEST(Mkpak, MissingStageFailsWithoutOutput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zorvath-mkpak: " + (dir / "nothing") + ": not a directory\n");
     EXPECT_FALSE(FileExists(dir / "x.pak"));
+}
+
+// The tools once wrote OUTPUT.tmp and renamed it: a link planted at that
+// name made them overwrite whatever it pointed at. Now each writes a private
+// file beside the output, and the planted link and its target stay as they
+// were; nothing else is left beside the output.
+TEST(DataTools, OutputsIgnoreAPlantedTemporaryNameAndLeaveNothingBehind) {
+    TempDir dir;
+    WriteFile(dir / "area.txt", Area("WXYZ"));
+    WriteFile(dir / "text.txt", "A=1\n");
+    WriteFile(dir / "stage/data/a.txt", "a");
+    struct Case {
+        const char* tool;
+        std::vector<std::string> argv;
+        std::string output;
+    } const cases[] = {
+        {"levelc", {LEVELC_PATH, dir / "area.txt", dir / "out/level1.lvl"}, dir / "out/level1.lvl"},
+        {"textc", {TEXTC_PATH, "--any-keys", dir / "text.txt", dir / "out/text_en.txt"}, dir / "out/text_en.txt"},
+        {"mkpak", {MKPAK_PATH, dir / "out/data.pak", dir / "stage"}, dir / "out/data.pak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        std::filesystem::remove_all(dir / "out");
+        WriteFile(dir / "out/victim", "keep me");
+        std::filesystem::create_symlink(dir / "out/victim", c.output + ".tmp");
+        // Run twice: a new output and the replacement of an existing one.
+        for (int run = 0; run < 2; ++run) {
+            RunResult r = RunProgram(c.argv);
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        EXPECT_EQ(ReadFile(dir / "out/victim"), "keep me");
+        EXPECT_TRUE(std::filesystem::is_symlink(c.output + ".tmp"));
+        EXPECT_GT(std::filesystem::file_size(c.output), 0u);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "out")) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        const std::string base = std::filesystem::path(c.output).filename();
+        EXPECT_EQ(names, (std::vector<std::string>{base, base + ".tmp", "victim"}));
+    }
+}
+
+TEST(LevelCompiler, RefusesALevelWithoutAnEmptyHole) {
+    TempDir dir;
+    std::string area = Area("WXYZ");
+    size_t third = area.find("#@ $ .#");
+    third = area.find("#@ $ .#", area.find("#@ $ .#", third + 1) + 1);
+    area.replace(third, 7, "#@ *  #");  // level 3's hole already filled
+    WriteFile(dir / "area.txt", area);
+    RunResult r = RunProgram({LEVELC_PATH, dir / "area.txt", dir / "out.lvl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zorvath-levelc: " + (dir / "area.txt") + ":36: level WXYZC: no empty hole '.'\n");
+    EXPECT_FALSE(FileExists(dir / "out.lvl"));
+    EXPECT_EQ(RunProgram({LEVELC_PATH, "--check", dir / "area.txt"}).status, 1);
 }
 
 std::string Units(std::initializer_list<uint16_t> units) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "test_util.h"
 
@@ -39,4 +40,35 @@ TEST(WriteFileAtomically, FailureLeavesTheOldStateAndNoTemporaryFile) {
     EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"config.ini"});
 
     EXPECT_FALSE(WriteFileAtomically("", "a", 1));
+}
+
+// The streaming form: a replacement never committed (a packer that failed
+// part-way) leaves the old file and nothing beside it; a committed one takes
+// the old file's mode.
+TEST(AtomicFileReplacement, CommitReplacesAndAnAbandonedOneLeavesNothing) {
+    TempDir dir;
+    const std::string target = dir / "data.pak";
+    WriteBytes(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        AtomicFileReplacement r(target);
+        ASSERT_TRUE(r.Ready());
+        ASSERT_EQ(::write(r.Descriptor(), "half", 4), 4);
+        EXPECT_EQ(ListDir(dir.path()).size(), 2u);
+    }
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"data.pak"});
+    {
+        AtomicFileReplacement r(target);
+        ASSERT_TRUE(r.Ready());
+        WriteBytes(r.TempPath(), "new archive");  // a library writing by name
+        EXPECT_TRUE(r.Commit());
+        EXPECT_FALSE(r.Commit()) << "only once";
+    }
+    EXPECT_EQ(ReadBytes(target), "new archive");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"data.pak"});
+    EXPECT_FALSE(AtomicFileReplacement(dir / "missing/x.pak").Ready());
 }

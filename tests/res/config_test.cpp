@@ -58,14 +58,14 @@ TEST_F(ConfigTest, OptionsAreReadWithDefaultsAndSpeedAtLeastOne) {
     full.Width = 1024, full.Height = 768, full.Speed = 25, full.Difficulty = 2, full.Help = 0, full.Sound = 0,
     full.Music = 0, full.MipMapping = 1, full.Reflect = 1, full.Lang = "en";
     GameOptions odd = defaults;
-    odd.Width = 800, odd.Speed = 1, odd.Help = 0, odd.Difficulty = -1, odd.Height = 12;
+    odd.Width = 800, odd.Speed = 1, odd.Help = 0, odd.Difficulty = 1, odd.Height = 600;
     GameOptions slowest = defaults;
     slowest.Speed = 1, slowest.Music = 0;
     const Case cases[] = {
         {"empty file: all defaults", "", defaults},
         {"every key", "Width=1024\nHeight=768\nSpeed=25\nDifficulty=2\nHelp=0\nSound=0\nMusic=0\nMipMapping=1\n"
                       "Reflect=1\nLang=en\n", full},
-        {"atoi rules and Speed 0", "width=  800px\n Height=1\nSpeed=0\nHelp=\nDifficulty=-1\nHeight=12abc\n", odd},
+        {"atoi rules and Speed 0", "width=  800px\n Height=1\nSpeed=0\nHelp=\nDifficulty=+1\nHeight=600abc\n", odd},
         {"not a number is 0", "Speed=fast\nMusic=off\n", slowest},
         {"negative Speed", "Speed=-5\nMusic=0\n", slowest},
     };
@@ -87,6 +87,45 @@ TEST_F(ConfigTest, OptionsAreReadWithDefaultsAndSpeedAtLeastOne) {
         EXPECT_EQ(o.Lang, e.Lang);
         EXPECT_EQ(o.PendingWidth, e.Width);
         EXPECT_EQ(o.PendingHeight, e.Height);
+    }
+}
+
+// Each row crashed or stopped the start-up, or overflowed the scene's
+// arithmetic, before: the value goes back to its default with one line on
+// stderr, the others keep theirs, and LoadConfig still succeeds.
+TEST_F(ConfigTest, OutOfRangeValuesTakeTheirDefaultsWithOneLine) {
+    struct Case {
+        const char* file;
+        int GameOptions::*field;
+        int expected;
+        const char* message;  // "" when the value is in range
+    } const cases[] = {
+        {"Width=100000\n", &GameOptions::Width, 640, "config.ini : Width=100000 out of range (320..7680), using 640\n"},
+        {"Width=-640\n", &GameOptions::Width, 640, "config.ini : Width=-640 out of range (320..7680), using 640\n"},
+        {"Width=0\n", &GameOptions::Width, 640, "config.ini : Width=0 out of range (320..7680), using 640\n"},
+        {"Width=7680\n", &GameOptions::Width, 7680, ""},
+        {"Height=99999999\n", &GameOptions::Height, 480,
+         "config.ini : Height=99999999 out of range (200..4320), using 480\n"},
+        {"Height=200\n", &GameOptions::Height, 200, ""},
+        {"Speed=2147483647\n", &GameOptions::Speed, 10,
+         "config.ini : Speed=2147483647 out of range (1..1000), using 10\n"},
+        {"Speed=1001\n", &GameOptions::Speed, 10, "config.ini : Speed=1001 out of range (1..1000), using 10\n"},
+        {"Speed=1000\n", &GameOptions::Speed, 1000, ""},
+        {"Speed=-2147483648\n", &GameOptions::Speed, 1, ""},  // below 1 becomes 1, as ever
+        {"Difficulty=3\n", &GameOptions::Difficulty, 0, "config.ini : Difficulty=3 out of range (0..2), using 0\n"},
+        {"Difficulty=-1\n", &GameOptions::Difficulty, 0,
+         "config.ini : Difficulty=-1 out of range (0..2), using 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes("config.ini", std::string(c.file) + "Music=0\n");
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LoadConfig());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(g_Options.*c.field, c.expected);
+        EXPECT_EQ(g_Options.Music, 0);
+        EXPECT_EQ(g_Options.PendingWidth, g_Options.Width);
+        EXPECT_EQ(g_Options.PendingHeight, g_Options.Height);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "res/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -124,6 +125,54 @@ TEST(IniFile, UnreadableFileIsFatal) {
         IniFile ini;
         EXPECT_EXIT(ini.Load(path), ::testing::ExitedWithCode(1),
                     std::string(" Error: 'Cannot Load : ") + path + "'");
+    }
+}
+
+// A file that never ends, or is far too long, hung the start-up: reading
+// stops at the limit with one line naming the file, and keeps what came
+// before the cut.
+TEST(IniFile, ReadingStopsAtTheLimit) {
+    TempDir dir;
+    const std::string head = "Width=800\nSpeed=4\n";
+    auto padded = [&](size_t total, const std::string& tail) {
+        return head + std::string(total - head.size() - tail.size(), '\n') + tail;
+    };
+    struct Case {
+        const char* name;
+        std::string target;  // the file, or a link target when it starts with '/'
+        std::string bytes;
+        bool cut;
+        const char* height;  // Height read, "" when absent
+    } const cases[] = {
+        {"endless zeros", "/dev/zero", "", true, ""},
+        {"endless random bytes", "/dev/urandom", "", true, ""},
+        {"a line cut by the limit is dropped", "", padded(IniFileMaxBytes + 5, "Height=768"), true, ""},
+        {"exactly the limit, no line end", "", padded(IniFileMaxBytes, "Height=768"), false, "768"},
+        {"one line of over a megabyte", "", head + std::string(3 * IniFileMaxBytes, 'x') + "\nHeight=1\n", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "config.ini";
+        std::remove(path.c_str());
+        if (!c.target.empty()) {
+            ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+        } else {
+            WriteBytes(path, c.bytes);
+        }
+        IniFile ini;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(ini.Load(path.c_str()));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find(path + " : longer than 1048576 bytes, reading stopped there\n") != std::string::npos, c.cut)
+            << err;
+        std::string v;
+        if (c.target.empty()) {
+            EXPECT_TRUE(ini.Get("Width", v));
+            EXPECT_EQ(v, "800");
+        }
+        v.clear();
+        EXPECT_EQ(ini.Get("Height", v), *c.height != 0);
+        EXPECT_EQ(v, c.height);
     }
 }
 

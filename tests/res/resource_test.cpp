@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <functional>
+#include <vector>
+
 #include <cstdlib>
 #include <string>
 
@@ -134,7 +138,7 @@ TEST_F(ArchiveTest, ResolvingAnotherMemberOverwritesTheSharedTemporaryFile) {
 
     // The file is private to this process and not the shared fixed name.
     struct stat st;
-    ASSERT_EQ(::lstat(pathA, &st), 0);
+    ASSERT_EQ(::stat(pathA, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0077, 0u);
     EXPECT_NE(std::string(pathA), "/tmp/SDL.tmp");
@@ -224,34 +228,137 @@ TEST(ArchiveLimits, PathsOfTheFullBufferSizeAreRefused) {
     EXPECT_EQ(std::string(native), longest) << "cut to the buffer, never beyond";
 }
 
-TEST(ArchiveTempFile, RemovedWhenTheProcessEndsButNeverByAForkedChild) {
+// The extracted file has no name from the moment it exists: a killed or
+// crashed program leaves nothing behind in the temporary directory. A
+// forked child makes its own file and never writes into the parent's.
+TEST(ArchiveTempFile, NothingIsLeftInTheTemporaryDirectoryWhateverEndsTheProcess) {
     TempDir work(true);
     TempDir tmp;
-    WriteZip("data.pak", {{"data/a.txt", "A"}});
-    char ours[ArchivePathSize];
-    ASSERT_TRUE(ResolveResourcePath("zip:data.pak,data/a.txt", ours));
-
+    WriteZip("data.pak", {{"data/a.txt", "A"}, {"data/b.txt", "child"}});
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
-    // The forked child makes its own file in the new TMPDIR and removes
-    // only that one when it exits.
+
+    struct Ending {
+        const char* name;
+        void (*end)();
+        std::function<bool(int)> status;
+    } const endings[] = {
+        {"normal exit", [] { std::exit(0); }, ::testing::ExitedWithCode(0)},
+        {"abort", [] { std::abort(); }, ::testing::KilledBySignal(SIGABRT)},
+        {"killed", [] { ::raise(SIGKILL); }, ::testing::KilledBySignal(SIGKILL)},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EXIT(
+            {
+                char out[ArchivePathSize];
+                if (!ResolveResourcePath("zip:data.pak,data/a.txt", out) || ReadBytes(out) != "A") std::exit(3);
+                // Listed nowhere while the program still uses it.
+                if (!ListDir(std::getenv("TMPDIR")).empty()) std::exit(4);
+                e.end();
+            },
+            e.status, "");
+        EXPECT_TRUE(ListDir(tmp.path()).empty());
+    }
+
+    char ours[ArchivePathSize];
+    ASSERT_TRUE(ResolveResourcePath("zip:data.pak,data/a.txt", ours));
+    EXPECT_TRUE(ListDir(tmp.path()).empty());
     EXPECT_EXIT(
         {
             char out[ArchivePathSize];
-            bool ok = ResolveResourcePath("zip:data.pak,data/a.txt", out);
-            bool inTmp = std::string(out).rfind(tmp.path() + "/SDL.tmp", 0) == 0;
-            std::exit(ok && inTmp && ReadBytes(out) == "A" ? 0 : 3);
+            bool ok = ResolveResourcePath("zip:data.pak,data/b.txt", out);
+            std::exit(ok && ReadBytes(out) == "child" ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(ours), "A") << "the child wrote into the parent's file";
     if (old) {
         ::setenv("TMPDIR", saved.c_str(), 1);
     } else {
         ::unsetenv("TMPDIR");
     }
-    EXPECT_TRUE(ListDir(tmp.path()).empty());
-    EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
-    EXPECT_TRUE(FileExists(ours)) << "a child that resolved nothing removed the parent's file";
+}
+
+// Names that come from data files end up in the member part, and a comma in
+// one moves the split: none of these may reach a file outside the data
+// folders, on disk or as a member.
+TEST(ArchivePaths, MembersOutsideTheDataFoldersAreRefused) {
+    TempDir outside;
+    WriteBytes(outside / "secret.txt", "secret");
+    TempDir dir(true);
+    MakeDirs("data/gfx");
+    MakeDirs("etc");
+    WriteBytes("etc/secret.txt", "secret");
+    WriteBytes("data/gfx/ok.txt", "loose ok");
+    WriteBytes("data/gfx/..ok", "loose ok");
+    WriteZip("data.pak", {{"data/gfx/a.txt", "A"}, {"data/../x.txt", "climbed"}, {"other/y.txt", "other"}});
+    const std::string secret = outside / "secret.txt";
+    const std::string refused[] = {
+        "zip:data.pak,data/gfx/theme1/texture/x," + secret,  // the comma case: an absolute member
+        "zip:data.pak,data/gfx/x,etc/secret.txt",
+        "zip:data.pak,data/../etc/secret.txt",
+        "zip:data.pak,data/gfx/../../etc/secret.txt",
+        "zip:data.pak,data/../x.txt",  // the archive itself holds that name
+        "zip:data.pak,other/y.txt",
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        char out[ArchivePathSize];
+        EXPECT_FALSE(ResolveResourcePath(path.c_str(), out));
+        EXPECT_EQ(std::string(out), path);
+        EXPECT_EQ(OpenResourceStream(path.c_str()), nullptr);
+    }
+    // Dots that are no ".." segment are ordinary names; a comma before a
+    // proper member still reaches the data folders only.
+    for (const std::string& path : {std::string("zip:data.pak,data/gfx/ok.txt"), std::string("zip:data.pak,data/gfx/..ok"),
+                                    std::string("zip:data.pak,x,data/gfx/ok.txt")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ResolvedContent(path), "loose ok");
+    }
+    EXPECT_EQ(StreamContent("zip:data.pak,data/gfx/a.txt"), "A");
+}
+
+// Members far bigger than anything of their kind (a few kilobytes of zeros
+// that inflate to megabytes) are refused before anything is extracted or
+// allocated; the limit depends on the kind.
+TEST(ArchiveLimits, OversizedMembersAreRefusedByKind) {
+    TempDir dir(true);
+    struct Case {
+        const char* member;
+        size_t size;
+        bool loads;
+    } const cases[] = {
+        {"data/config.ini", MaxTextMemberBytes, true},
+        {"data/big.ini", MaxTextMemberBytes + 1, false},
+        {"data/text_en.TXT", MaxTextMemberBytes + 1, false},
+        {"data/level/level1.lvl", MaxTextMemberBytes + 1, false},
+        {"data/gfx/picture.png", MaxTextMemberBytes + 1, true},
+        {"data/gfx/model.3do", MaxMemberBytes, true},
+        {"data/gfx/bomb.png", MaxMemberBytes + 1, false},
+    };
+    std::vector<ZipMember> members;
+    for (const Case& c : cases) members.push_back({c.member, std::string(c.size, '\0')});
+    WriteZip("data.pak", members);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::string path = std::string("zip:data.pak,") + c.member;
+        char out[ArchivePathSize];
+        EXPECT_EQ(ResolveResourcePath(path.c_str(), out), c.loads);
+        if (c.loads) {
+            struct stat st;
+            ASSERT_EQ(::stat(out, &st), 0);
+            EXPECT_EQ(static_cast<size_t>(st.st_size), c.size);
+        } else {
+            EXPECT_EQ(std::string(out), path);
+        }
+        SDL_RWops* rw = OpenResourceStream(path.c_str());
+        EXPECT_EQ(rw != nullptr, c.loads);
+        if (rw) {
+            EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_END), static_cast<int>(c.size));
+            SDL_RWclose(rw);
+        }
+    }
 }
 
 // The decoders get the member stream through SDL's own reading functions;

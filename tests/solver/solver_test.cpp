@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unordered_map>
 #include <memory>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,7 +98,7 @@ int ReferenceMoves(const std::vector<LevelGrid>& grids, int difficulty, size_t s
     for (const LevelGrid& grid : grids) {
         *g = GameState();
         g->difficulty = difficulty;
-        EXPECT_TRUE(SetUpLevelFrom(*g, grid, true));
+        EXPECT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));  // positions without a hole too
         FixWedgedObjets(*g);
         std::string k = KeyOf(*g);
         if (best.emplace(k, 0).second) queue.push_back({k, 0});
@@ -460,7 +463,7 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
         // Forward: every reachable state and its moves.
         auto g = std::make_unique<GameState>();
         g->difficulty = difficulty;
-        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true));
+        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));
         FixWedgedObjets(*g);
         std::vector<std::string> states{KeyOf(*g)};
         std::unordered_map<std::string, int> index{{states[0], 0}};
@@ -722,3 +725,78 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     r = RunSolver(src + " 1 --difficulty 7");
     EXPECT_EQ(r.status, 1);
 }
+
+// Values that ended in an uncaught exception or an absurd allocation (a
+// weight of inf or 1e10), or that no budget means: refused before any
+// search, naming the argument, with status 1.
+TEST(SolverProgram, NumericArgumentsOutsideTheirRangesAreRefused) {
+    std::string src = WriteSource("solver_args_area3.txt", {{"#####", "#@$.#", "#####"}});
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--weight inf", "--weight must be a number from 1 to 100, not \"inf\""},
+        {"--weight 1e10", "--weight must be a number from 1 to 100, not \"1e10\""},
+        {"--weight nan", "--weight must be a number from 1 to 100"},
+        {"--weight 0.5", "--weight must be a number from 1 to 100"},
+        {"--weight 2x", "--weight must be a number from 1 to 100"},
+        {"--time -1", "--time must be a number from 0 to 1e+07"},
+        {"--time inf", "--time must be a number from 0 to 1e+07"},
+        {"--memory 1e300", "--memory must be a number from 0.001 to 1.04858e+06"},
+        {"--memory 0", "--memory must be a number from 0.001 to 1.04858e+06"},
+        {"--memory many", "--memory must be a number from 0.001 to 1.04858e+06"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunOutput r = RunSolver(src + " 1 --quiet --no-demo " + c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out.rfind(std::string("zorvath-solve: ") + c.message, 0), 0u) << r.out;
+    }
+    RunOutput ok = RunSolver(src + " 1 --quiet --no-demo --weight 100 --time 5 --memory 64");
+    EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+// The table is replaced as a whole: with the disk full part-way (a file
+// size limit, its signal ignored so that the write fails instead), the old
+// table stays complete and no temporary file is left beside it.
+TEST(SolverProgram, TheTableIsReplacedWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(ZORVATH_BINARY_DIR) / "solver_table_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "demos");
+    std::string src = WriteSource("solver_table_area3.txt", {{"#####", "#@$.#", "#####"}});
+    const std::string table = (dir / "table.md").string();
+    const std::string old = "old table\n";
+    {
+        FILE* f = fopen(table.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(old.c_str(), f);
+        fclose(f);
+    }
+    const std::string args = "--all --quiet --table " + table + " --demo-dir " + (dir / "demos").string() + " " + src;
+    const std::string cmd = "sh -c \"trap '' XFSZ; ulimit -f 1; exec " + std::string(ZORVATH_BINARY_DIR) +
+                            "/tools/solver/zorvath-solve " + args + "\" 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+    EXPECT_NE(out.find("cannot write " + table), std::string::npos) << out;
+    std::ifstream in(table);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"demos", "table.md"}));
+
+    RunOutput r = RunSolver(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::ifstream again(table);
+    std::string written((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.rfind("# Level solutions\n", 0), 0u);
+    EXPECT_NE(written.find("Totals: "), std::string::npos);
+}
+

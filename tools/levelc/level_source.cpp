@@ -1,5 +1,7 @@
 #include "levelc/level_source.h"
 
+#include "game/rules.h"
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -219,6 +221,15 @@ bool CheckAreaSource(const LevelSource& src, std::string& error) {
         error = src.name + ": " + std::to_string(src.levels.size()) + " levels (an area holds exactly " +
                 std::to_string(LevelsPerArea) + ")";
         return false;
+    }
+    // A level without an empty hole is won before the first move, with 0
+    // moves over its best score; the game refuses it. (Boards without one
+    // still parse: the solver and its tests use them as positions.)
+    for (const SourceLevel& lv : src.levels) {
+        if (CountHoles(lv.grid) == 0) {
+            error = Where(src.name, lv.line) + "level " + CodeText(lv.code) + ": no empty hole '.'";
+            return false;
+        }
     }
     return true;
 }

@@ -35,7 +35,8 @@ bool ParseLevelSource(const std::string& text, const std::string& name, LevelSou
                       std::string& error);
 bool ReadLevelSourceFile(const std::string& path, LevelSource& out, std::string& error);
 
-// An area file holds exactly LevelsPerArea levels.
+// An area file holds exactly LevelsPerArea levels, each with at least one
+// empty hole.
 bool CheckAreaSource(const LevelSource& src, std::string& error);
 // No code may appear twice across all the given sources.
 bool CheckCodesUnique(const std::vector<const LevelSource*>& sources, std::string& error);

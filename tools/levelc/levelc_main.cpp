@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levelc/level_source.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -25,21 +26,13 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// Written next to the target and renamed over it, so a failed build never
-// leaves a half-written level file that a later build would take as done.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::string tmp = path + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) { error = tmp + ": cannot create"; return false; }
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (fclose(f) == 0) && ok;
-    if (!ok) { remove(tmp.c_str()); error = tmp + ": write failed"; return false; }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        remove(tmp.c_str());
-        error = path + ": cannot rename the temporary file into place";
-        return false;
-    }
-    return true;
+// Written to a private file next to the target and renamed over it (the
+// game's own atomic write): a failed build never leaves a half-written level
+// file, and no fixed temporary name can be planted as a link beforehand.
+bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    if (WriteFileAtomically(path, bytes.data(), bytes.size())) return true;
+    error = path + ": cannot write";
+    return false;
 }
 
 int Dump(const char* path) {
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
     for (const LevelSource& o : others) all.push_back(&o);
     if (!CheckCodesUnique(all, error)) return Fail(error);
 
-    if (!WriteFileAtomically(argv[2], EncodeLevelFile(src), error)) return Fail(error);
+    if (!WriteOutput(argv[2], EncodeLevelFile(src), error)) return Fail(error);
     printf("zorvath-levelc: %s -> %s (%zu levels)\n", argv[1], argv[2], src.levels.size());
     return 0;
 }

@@ -4,7 +4,8 @@
 // the paths relative to STAGEDIR with '/' separators (the stage's top folder
 // is data/, so members read "data/..."). Members are deflated, in byte order of
 // their names, with one fixed timestamp and no extra fields, so the same stage
-// always gives the same archive bytes.
+// always gives the same archive bytes. The archive is built in a private
+// file beside OUTPUT.pak and renamed over it only once it is complete.
 #include <minizip/zip.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -102,12 +105,17 @@ int main(int argc, char** argv) {
             fprintf(stderr, "zorvath-mkpak: warning: %s is not below data/; the game never reads it\n",
                     f.member.c_str());
 
-    // Built beside the target and renamed over it, so an interrupted build
-    // never leaves a truncated archive that looks up to date.
-    const std::string tmp = output + ".tmp";
-    zipFile zip = zipOpen64(tmp.c_str(), APPEND_STATUS_CREATE);
+    // Built in a private file beside the target and renamed over it: an
+    // interrupted build never leaves a truncated archive that looks up to
+    // date, and no fixed temporary name can be planted as a link.
+    AtomicFileReplacement out(output);
+    if (!out.Ready()) {
+        fprintf(stderr, "zorvath-mkpak: %s: cannot create a file beside it\n", output.c_str());
+        return 1;
+    }
+    zipFile zip = zipOpen64(out.TempPath().c_str(), APPEND_STATUS_CREATE);
     if (!zip) {
-        fprintf(stderr, "zorvath-mkpak: %s: cannot create\n", tmp.c_str());
+        fprintf(stderr, "zorvath-mkpak: %s: cannot create\n", out.TempPath().c_str());
         return 1;
     }
     const bool tty = isatty(fileno(stderr));
@@ -123,16 +131,14 @@ int main(int argc, char** argv) {
     if (tty) fputc('\n', stderr);
     if (zipClose(zip, nullptr) != ZIP_OK && ok) {
         ok = false;
-        error = tmp + ": cannot finish the archive";
+        error = output + ": cannot finish the archive";
     }
     if (!ok) {
         fprintf(stderr, "zorvath-mkpak: %s\n", error.c_str());
-        remove(tmp.c_str());
         return 1;
     }
-    if (rename(tmp.c_str(), output.c_str()) != 0) {
-        fprintf(stderr, "zorvath-mkpak: cannot rename %s to %s\n", tmp.c_str(), output.c_str());
-        remove(tmp.c_str());
+    if (!out.Commit()) {
+        fprintf(stderr, "zorvath-mkpak: cannot put the new archive in place of %s\n", output.c_str());
         return 1;
     }
     std::error_code ec;

@@ -5,7 +5,8 @@
 // end state as one JSON object. LEVELINDEX is the level within the file as
 // the program counts it, 0..9 (the demo file's own level field). The exit
 // status is 0 when the playback ran to its end, whether the level was won or
-// not (see "won" in the output).
+// not (see "won" in the output); 1 for a bad --step (0.06..20, the steps the
+// game's clock gives) or file, 2 for a wrong command line.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +31,16 @@ bool ParseInt(const char* s, long lo, long hi, long& out) {
     return true;
 }
 
+// The frame steps the game's clock gives: one millisecond (0.06 frame
+// units) up to its cap of 20. A smaller step no longer moves the
+// animations' float counters, so the playback would never end.
+constexpr float MinStep = 0.06f, MaxStep = 20.0f;
+
 bool ParseStep(const char* s, float& out) {
     char* end = nullptr;
     errno = 0;
     float v = std::strtof(s, &end);
-    if (errno || end == s || *end || !std::isfinite(v) || !(v > 0)) return false;
+    if (errno || end == s || *end || !std::isfinite(v) || !(v >= MinStep && v <= MaxStep)) return false;
     out = v;
     return true;
 }
@@ -48,8 +54,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--step") == 0) {
             if (i + 1 >= argc || !ParseStep(argv[i + 1], step)) {
-                std::fprintf(stderr, "zorvath-replay: --step needs a positive number of frame units\n");
-                return 2;
+                std::fprintf(stderr, "zorvath-replay: --step must be a number of frame units from %g to %g, not \"%s\"\n",
+                             MinStep, MaxStep, i + 1 < argc ? argv[i + 1] : "");
+                return 1;
             }
             ++i;
         } else if (count < 3) {

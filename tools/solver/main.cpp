@@ -1,5 +1,7 @@
 // zorvath-solve: fewest-moves solutions of our levels, found with the game's
 // own rules, written as demos the game plays back.
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "game/demo_file.h"
 #include "game/replay.h"
+#include "platform/atomic_file.h"
 #include "lib/game_adapter.h"
 #include "lib/level_input.h"
 #include "lib/search.h"
@@ -53,6 +56,36 @@ std::string SolutionText(const std::vector<uint8_t>& codes) {
         s += codes[i] <= 6 ? Letters[codes[i]] : '?';
     }
     return s;
+}
+
+// The numeric options and their ranges. A weight beyond a few times the
+// bound gains no speed and, as inf or 1e10, overflows the search's f values
+// (an absurd bucket allocation); a time or memory budget must be finite.
+struct NumberOption {
+    const char* name;
+    double SearchOptions::*field;
+    double min, max;
+};
+const NumberOption NumberOptions[] = {
+    {"--time", &SearchOptions::timeLimitSeconds, 0, 1e7},        // 0: no limit
+    {"--memory", &SearchOptions::memoryLimitMB, 0.001, 1048576},  // up to 1 TB
+    {"--weight", &SearchOptions::weight, 1, 100},
+};
+
+const NumberOption* FindNumberOption(const std::string& name) {
+    for (const NumberOption& n : NumberOptions)
+        if (name == n.name) return &n;
+    return nullptr;
+}
+
+// The whole text must be a finite number within [min, max].
+bool ParseNumberIn(const std::string& text, double min, double max, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno || end == text.c_str() || *end || !std::isfinite(v) || v < min || v > max) return false;
+    out = v;
+    return true;
 }
 
 struct Options {
@@ -271,9 +304,10 @@ int RunAll(Options& o) {
         table << buf;
     }
     table << ".\n";
-    std::ofstream f(o.table);
-    f << table.str();
-    if (!f.good()) {
+    // Replaced as a whole (a private file renamed over it): a full disk or
+    // an interrupted run leaves the old table, never a truncated one.
+    const std::string text = table.str();
+    if (!WriteFileAtomically(o.table, text.data(), text.size())) {
         std::fprintf(stderr, "zorvath-solve: cannot write %s\n", o.table.c_str());
         return 1;
     }
@@ -311,16 +345,16 @@ int main(int argc, char** argv) {
             }
             o.mirrorLR = m == "lr" || m == "both";
             o.mirrorTB = m == "tb" || m == "both";
-        } else if (a == "--time") {
-            o.search.timeLimitSeconds = std::atof(value("--time").c_str());
-        } else if (a == "--memory") {
-            o.search.memoryLimitMB = std::atof(value("--memory").c_str());
-        } else if (a == "--weight") {
-            o.search.weight = std::atof(value("--weight").c_str());
-            if (!(o.search.weight >= 1.0)) {
-                std::fprintf(stderr, "zorvath-solve: --weight must be at least 1\n");
+        } else if (a == "--time" || a == "--memory" || a == "--weight") {
+            const std::string text = value(a.c_str());
+            const NumberOption* n = FindNumberOption(a);
+            double v = 0;
+            if (!ParseNumberIn(text, n->min, n->max, v)) {
+                std::fprintf(stderr, "zorvath-solve: %s must be a number from %g to %g, not \"%s\"\n", a.c_str(),
+                             n->min, n->max, text.c_str());
                 return 1;
             }
+            (o.search.*(n->field)) = v;
         } else if (a == "--demo") {
             o.demoPath = value("--demo");
         } else if (a == "--no-demo") {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "res/language.h"
 
 namespace {
@@ -122,19 +123,15 @@ int main(int argc, char** argv) {
         for (const LanguageKey& k : LanguageKeys)
             if (!seen.count(k.key)) return Fail(src + ": missing key '" + std::string(k.key) + "', which the game reads");
 
-    std::string tmp = dst + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
-    if (!f) return Fail(tmp + ": cannot create");
-    bool ok = true;
+    // A private file next to the target, renamed over it: no half-written
+    // text after a failure, and no fixed temporary name to plant a link at.
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
     for (uint16_t u : units) {
-        unsigned char b[2] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8)};
-        ok = ok && fwrite(b, 1, 2, f) == 2;
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
     }
-    ok = (fclose(f) == 0) && ok;
-    if (!ok || rename(tmp.c_str(), dst.c_str()) != 0) {
-        remove(tmp.c_str());
-        return Fail(dst + ": write failed");
-    }
+    if (!WriteFileAtomically(dst, bytes.data(), bytes.size())) return Fail(dst + ": write failed");
     printf("zorvath-textc: %s -> %s (%zu keys)\n", src.c_str(), dst.c_str(), seen.size());
     return 0;
 }

@@ -43,7 +43,10 @@ bool SetUpBoard(const LevelGrid& levelGrid, const SetUpChoice& choice, Board& st
     g->mirroredLeftRight = choice.mirrorLeftRight;
     g->mirroredTopBottom = choice.mirrorTopBottom;
     // As a playback: the mirroring comes from the flags, not from rand().
-    if (!SetUpLevelFrom(*g, levelGrid, true)) return false;
+    // The solver also starts from positions where every hole is already
+    // filled (its tests do); the game refuses such a level, the search
+    // counts it solved in 0 moves.
+    if (!SetUpLevelFrom(*g, levelGrid, true, -1, -1, false)) return false;
     ResetSideRecords();
     FixWedgedObjets(*g);
     BoardFromState(*g, start);
