@@ -14,7 +14,16 @@
 //   next to the detail texture. Used where the context offers three texture
 //   units; otherwise the detail overlay of a frame without mirror image is
 //   still drawn once with the doubled alpha.
+// - Floor once per pixel (with the mirror image, on top of the fold): the
+//   mirror image is drawn first and every floor pixel once, by one of two
+//   passes that the depth the mirror image leaves tells apart. Only when
+//   nothing the mirror image draws is blended (it then needs nothing under
+//   it).
+// - Where the board's walls stand in pits (parts below the floor plane) the
+//   floor's depth would hide them, so the sky is drawn first there as
+//   before.
 //
+// The global below is the one switch board; it is not a player option.
 // Every shortcut can be switched off, so that tests and the benchmark can
 // draw and time the plain passes against them.
 #pragma once
