@@ -198,7 +198,9 @@ void UploadDetailVariants(const uint8_t* baked, float reflectStrength) {
 
 bool FloorFoldUsable(bool mirror) {
     const Theme& t = g_Theme;
-    if (!g_BoardShortcuts.foldedFloor || !s_FoldListValid || !s_VariantsValid || !FoldSupported()) return false;
+    if (!g_BoardShortcuts.foldedFloor || !g_BoardShortcuts.multitexture || !s_FoldListValid || !s_VariantsValid ||
+        !FoldSupported())
+        return false;
     if (mirror && s_VariantsReflect != t.ReflectStrength) return false;
     const Material* m = t.floorMaterial;
     // The fold replaces the unlit detail drawn over the floor; a floor whose

@@ -39,6 +39,9 @@ struct BoardShortcuts {
     // drawn once, opaque where no mirror image lies and blended over it
     // where one does (told apart by the depth the mirror image leaves).
     bool floorOncePerPixel = true;
+    // The folds that need three texture units use them where the context
+    // has them; off, a frame draws as on a context without them.
+    bool multitexture = true;
 };
 extern BoardShortcuts g_BoardShortcuts;
 

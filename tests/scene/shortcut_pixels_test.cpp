@@ -104,10 +104,11 @@ protected:
     }
 };
 
-const BoardShortcuts Plain{false, false, false};
-const BoardShortcuts SkyOnly{true, false, false};
-const BoardShortcuts Folded{true, true, false};
-const BoardShortcuts All{true, true, true};
+const BoardShortcuts Plain{false, false, false, false};
+const BoardShortcuts SkyOnly{true, false, false, false};
+const BoardShortcuts SingleTexture{true, true, true, false};  // as without three texture units
+const BoardShortcuts Folded{true, true, false, true};
+const BoardShortcuts All{true, true, true, true};
 
 // Area 2 level 9 is the busiest shipped board; area 1 level 8 and area 2
 // level 10 are the other screenshot levels. Each from all three presets.
@@ -121,12 +122,13 @@ TEST_F(ShortcutPixels, ShortcutsKeepThePictureOfEveryPreset) {
         for (int preset = 0; preset < 3; ++preset) {
             for (bool reflect : {false, true}) {
                 const std::vector<uint8_t> plain = Frame(preset, reflect, Plain);
-                for (const BoardShortcuts& s : {SkyOnly, Folded, All}) {
+                for (const BoardShortcuts& s : {SkyOnly, SingleTexture, Folded, All}) {
                     const Diff d = Compare(plain, Frame(preset, reflect, s));
                     SCOPED_TRACE(::testing::Message() << "area " << c.area + 1 << " level " << c.level + 1 << " preset "
                                                       << preset << (reflect ? " with" : " without")
                                                       << " reflection, fold " << s.foldedFloor
-                                                      << ", once per pixel " << s.floorOncePerPixel);
+                                                      << ", once per pixel " << s.floorOncePerPixel
+                                                      << ", multitexture " << s.multitexture);
                     if (reflect)
                         EXPECT_LE(d.visible, ScatteredPixels) << "worst channel difference " << d.worst;
                     else
