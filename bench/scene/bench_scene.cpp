@@ -14,6 +14,7 @@
 // theme yet, the plain test theme is written as loose files into a scratch
 // directory next to a link to data.pak, and the output says so.
 #include <GL/gl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <string>
 
@@ -32,9 +34,11 @@
 #include "game/lifecycle.h"
 #include "gfx/gl_screen.h"
 #include "res/options.h"
+#include "res/archive_cache.h"
 #include "res/resource.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+#include "scene/floor_fold.h"
 #include "scene/theme.h"
 
 namespace {
@@ -103,21 +107,58 @@ void Progress(int done, int total) {
 }
 
 struct Options {
-    int rounds = 41;  // odd, so the median is one round's figure
-    int frames = 15;
+    int rounds = 21;  // odd, so the median is one round's figure
+    int frames = 10;
     int starts = 21;
+    int mipmap = 1;  // as the shipped config.ini has it
 };
 
-// "--rounds N", "--frames N", "--starts N"; false on anything else.
+// "--rounds N", "--frames N", "--starts N", "--mipmap 0|1"; false on
+// anything else.
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
-        int* field = a == "--rounds" ? &o.rounds : a == "--frames" ? &o.frames : a == "--starts" ? &o.starts : nullptr;
+        int* field = a == "--rounds"   ? &o.rounds
+                     : a == "--frames" ? &o.frames
+                     : a == "--starts" ? &o.starts
+                     : a == "--mipmap" ? &o.mipmap
+                                       : nullptr;
         if (!field || i + 1 >= argc) return false;
         *field = std::atoi(argv[i + 1]);
-        if (*field < 1) return false;
+        if (*field < (field == &o.mipmap ? 0 : 1) || (field == &o.mipmap && *field > 1)) return false;
     }
     return true;
+}
+
+// The machine's load, the cores it has and the cores this run may use.
+struct Machine {
+    double load1 = -1, load5 = -1, load15 = -1;
+    int cores = 0, usable = 0;
+};
+
+Machine ReadMachine() {
+    Machine m;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &m.load1, &m.load5, &m.load15) != 3) m.load1 = -1;
+        std::fclose(f);
+    }
+    m.cores = int(sysconf(_SC_NPROCESSORS_ONLN));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    m.usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : m.cores;
+    return m;
+}
+
+// Every figure is only as good as the machine was quiet: the load is
+// printed with it, and a warning when more than half the cores were busy.
+void PrintMachine(const char* when) {
+    const Machine m = ReadMachine();
+    std::printf("%s: load average %.2f %.2f %.2f, %d cores, this run on %d%s\n", when, m.load1, m.load5, m.load15,
+                m.cores, m.usable, m.usable < m.cores ? " (pinned)" : "");
+    if (m.load1 > m.cores / 2.0)
+        std::printf("WARNING: load %.2f exceeds half of the %d cores: the figures below are from a busy machine\n",
+                    m.load1, m.cores);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -191,6 +232,7 @@ int main(int argc, char** argv) {
         std::exit(1);
     };
     g_Options.Speed = 10;
+    g_Options.MipMapping = opt.mipmap;
     if (CountThemes() != 1 || ThemeCount < 1) {
         std::fprintf(stderr, "bench_scene: no theme\n");
         return 1;
@@ -226,36 +268,74 @@ int main(int argc, char** argv) {
     std::printf("level: area %d level %d (%d walls, pieces and objects)\n", bestArea + 1, bestLevel + 1, best);
     std::fflush(stdout);
 
-    // Level start.
-    auto levelStart = [] {
+    PrintMachine("before");
+    std::printf("options: MipMapping %d, Speed %d; multitexture fold %s\n", g_Options.MipMapping, g_Options.Speed,
+                FoldSupported() ? "available" : "not available");
+
+    // Level starts. Cold: from the menu, the theme read from scratch. Again:
+    // the same level set up once more with the theme asked for again (a
+    // loaded game). Next: the following level of the area, as after a win.
+    auto failed = [] {
+        std::fprintf(stderr, "bench_scene: level start failed\n");
+        std::exit(1);
+    };
+    auto cold = [&] {
         UnloadTheme();
         CurrentTheme = 0;
-        if (!LoadTheme(0) || !SetUpLevel()) {
-            std::fprintf(stderr, "bench_scene: level start failed\n");
-            std::exit(1);
-        }
+        if (!LoadTheme(0) || !SetUpLevel()) failed();
     };
-    levelStart();  // warm-up
-    std::vector<double> starts;
-    std::printf("level starts: ");
+    auto again = [&] {
+        CurrentTheme = 0;
+        if (!LoadTheme(0) || !SetUpLevel()) failed();
+    };
+    const int busiestLevel = g_Game.level;
+    auto next = [&] {
+        g_Game.level = (g_Game.level + 1) % LevelsPerArea;
+        CurrentTheme = 0;
+        if (!LoadTheme(0) || !SetUpLevel()) failed();
+    };
+    auto setUpOnly = [&] {
+        if (!SetUpLevel()) failed();
+    };
+    cold();  // warm-up
+    struct StartKind {
+        const char* name;
+        std::function<void()> run;
+        std::vector<double> ms;
+    } kinds[] = {{"cold (unload, load theme, set up, build, bake)", cold, {}},
+                 {"same level again (load theme, set up)", again, {}},
+                 {"next level (load theme, set up)", next, {}},
+                 {"set up, build and bake alone", setUpOnly, {}}};
+    std::printf("level starts, %d rounds of each kind in turn: ", opt.starts);
     for (int i = 0; i < opt.starts; ++i) {
-        starts.push_back(TimeCalls(1, levelStart));
+        for (StartKind& k : kinds) {
+            if (&k == &kinds[2]) g_Game.level = busiestLevel;  // the next level after the busiest
+            k.ms.push_back(TimeCalls(1, k.run));
+            g_Game.level = busiestLevel;
+        }
         Progress(i, opt.starts);
     }
     std::printf("\n");
-    const Spread st = SpreadOf(starts);
-    std::printf("level start (unload, load theme, set up, build, bake), %d runs:\n", opt.starts);
-    std::printf("  median %.2f ms, quartiles %.2f .. %.2f, best %.2f  (target <= 100 ms)\n", st.median, st.q1, st.q3,
-                st.best);
+    again();
+    const long readsBefore = ArchiveDirectoryReads();
+    for (int i = 0; i < 3; ++i) cold();
+    std::printf("  archive directory reads in three cold starts: %ld\n", ArchiveDirectoryReads() - readsBefore);
+    for (const StartKind& k : kinds) {
+        const Spread st = SpreadOf(k.ms);
+        std::printf("  %-48s median %6.2f ms, quartiles %6.2f .. %6.2f, best %6.2f%s\n", k.name, st.median, st.q1,
+                    st.q3, st.best, &k == &kinds[1] || &k == &kinds[2] ? "  (target <= 25 ms)" : "");
+    }
     std::printf("  statics %d, objects %d, bombs %d\n", StaticEntries.count, g_Game.objetCount, g_Game.bombCount);
     std::fflush(stdout);
 
-    // The three kinds of frame are measured in interleaved rounds, each round
+    // The kinds of frame are measured in interleaved rounds, each round
     // timing a block of frames of every kind in a rotating order, so that a
-    // change of machine load during the run weighs on all three alike. Each
-    // round also gives its own ratios to its own empty block; the median of
-    // those ratios is the figure least moved by load that drifts between
-    // rounds.
+    // change of machine load during the run weighs on all of them alike.
+    // Each round also gives its own ratios to its own empty block; the
+    // median of those ratios is the figure least moved by load that drifts
+    // between rounds. The scene is timed with the plain passes, with the sky
+    // behind the board alone, and with every shortcut (what the game draws),
+    // each without and with the mirror image.
     SelectCameraPreset(0);
     auto emptyFrame = [] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -268,47 +348,67 @@ int main(int argc, char** argv) {
         DrawBoardScene();
         SwapScreen();
     };
+    struct FrameKind {
+        const char* name;
+        BoardShortcuts shortcuts;
+        int reflect;  // -1: the empty frame
+    };
+    const FrameKind frameKinds[] = {{"empty clear-and-swap", {}, -1},
+                                    {"plain passes, no reflection", {false, false, false, false}, 0},
+                                    {"sky behind, no reflection", {true, false, false, false}, 0},
+                                    {"no multitexture, no reflection", {true, true, true, false}, 0},
+                                    {"all shortcuts, no reflection", {true, true, true, true}, 0},
+                                    {"plain passes, reflection", {false, false, false, false}, 1},
+                                    {"sky behind, reflection", {true, false, false, false}, 1},
+                                    {"+ folded floor, reflection", {true, true, false, true}, 1},
+                                    {"all shortcuts, reflection", {true, true, true, true}, 1}};
+    constexpr int K = int(sizeof frameKinds / sizeof frameKinds[0]);
     auto block = [&](int kind, double* cpu) {
-        g_Options.Reflect = kind == 2 ? 1 : 0;
-        return kind == 0 ? TimeCalls(opt.frames, emptyFrame, cpu) : TimeCalls(opt.frames, sceneFrame, cpu);
+        const FrameKind& f = frameKinds[kind];
+        if (f.reflect < 0) return TimeCalls(opt.frames, emptyFrame, cpu);
+        g_BoardShortcuts = f.shortcuts;
+        g_Options.Reflect = f.reflect;
+        const double t = TimeCalls(opt.frames, sceneFrame, cpu);
+        g_BoardShortcuts = BoardShortcuts{};
+        return t;
     };
     double unused;
-    for (int kind = 0; kind < 3; ++kind) block(kind, &unused);  // warm-up: shaders, caches
-    std::vector<double> ms[3], cpu[3], ratio[2];
+    for (int kind = 0; kind < K; ++kind) block(kind, &unused);  // warm-up: shaders, caches
+    std::vector<double> ms[K], cpu[K], ratio[K];
+    PrintMachine("before the frames");
     std::printf("frames at %dx%d, %d rounds of %d frames of each kind: ", g_Screen.width, g_Screen.height, opt.rounds,
                 opt.frames);
     for (int r = 0; r < opt.rounds; ++r) {
-        double t[3], c[3];
-        for (int i = 0; i < 3; ++i) {
-            const int kind = (r + i) % 3;
+        double t[K], c[K];
+        for (int i = 0; i < K; ++i) {
+            const int kind = (r + i) % K;
             t[kind] = block(kind, &c[kind]);
         }
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < K; ++kind) {
             ms[kind].push_back(t[kind]);
             cpu[kind].push_back(c[kind]);
+            ratio[kind].push_back(t[kind] / t[0]);
         }
-        ratio[0].push_back(t[1] / t[0]);
-        ratio[1].push_back(t[2] / t[0]);
         Progress(r, opt.rounds);
     }
     std::printf("\n");
-    const char* names[3] = {"empty clear-and-swap", "scene, no reflection", "scene with reflection"};
-    const Spread sp[3] = {SpreadOf(ms[0]), SpreadOf(ms[1]), SpreadOf(ms[2])};
-    const Spread rp[2] = {SpreadOf(ratio[0]), SpreadOf(ratio[1])};
-    std::printf("  %-22s %9s %18s %9s   %s\n", "frame", "median", "quartiles", "best", "x empty (median of rounds, quartiles)");
-    for (int kind = 0; kind < 3; ++kind) {
-        std::printf("  %-22s %6.3f ms %7.3f .. %6.3f %6.3f ms", names[kind], sp[kind].median, sp[kind].q1, sp[kind].q3,
-                    sp[kind].best);
-        if (kind > 0)
-            std::printf("   %.2f  (%.2f .. %.2f)", rp[kind - 1].median, rp[kind - 1].q1, rp[kind - 1].q3);
+    std::printf("  %-30s %9s %18s %9s %9s   %s\n", "frame", "median", "quartiles", "best", "cpu", 
+                "x empty (median of rounds, quartiles)");
+    Spread rp[K];
+    for (int kind = 0; kind < K; ++kind) {
+        const Spread sp = SpreadOf(ms[kind]);
+        rp[kind] = SpreadOf(ratio[kind]);
+        std::printf("  %-30s %6.3f ms %7.3f .. %6.3f %6.3f ms %6.2f ms", frameKinds[kind].name, sp.median, sp.q1, sp.q3,
+                    sp.best, SpreadOf(cpu[kind]).median);
+        if (kind > 0) std::printf("   %.2f  (%.2f .. %.2f)", rp[kind].median, rp[kind].q1, rp[kind].q3);
         std::printf("\n");
     }
-    std::printf("  processor time of all threads per frame (median): empty %.2f ms, no reflection %.2f ms, "
-                "with reflection %.2f ms\n",
-                SpreadOf(cpu[0]).median, SpreadOf(cpu[1]).median, SpreadOf(cpu[2]).median);
-    std::printf("scene frame with reflection (ReflectStrength %.2f): %.2f x empty  (target <= 3)\n",
-                g_Theme.ReflectStrength, rp[1].median);
-    std::printf("scene frame without reflection: %.2f x empty\n", rp[0].median);
+    std::printf("  (cpu: processor time of all the process's threads per frame, median)\n");
+    PrintMachine("after");
+    std::printf("scene frame with reflection (ReflectStrength %.2f): %.2f x empty  (target <= 3), plain passes %.2f\n",
+                g_Theme.ReflectStrength, rp[8].median, rp[5].median);
+    std::printf("scene frame without reflection: %.2f x empty  (target <= 2), plain passes %.2f\n", rp[4].median,
+                rp[1].median);
 
     UnloadTheme();
     DeleteBoardSceneLists();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/fatal_notice.h"
+#include "res/archive_cache.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
         return true;
     }
 
-    unzFile zip = unzOpen64(archive);
+    unzFile zip = AcquireArchive(archive);
     if (!zip) return false;
     // A member bigger than anything of its kind is a compression bomb (or
     // damage): refused on its stated size, and counted again while
@@ -283,14 +284,14 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
     // past the size the directory states.
     const size_t limit = MemberSizeLimit(member);
     unz_file_info64 info;
-    if (unzLocateFile(zip, member, 2 /* case-insensitive */) != UNZ_OK ||
+    if (!LocateArchiveMember(zip, member) ||
         unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         info.uncompressed_size > static_cast<ZPOS64_T>(limit) || !EnsureTempFile()) {
-        unzClose(zip);
+        ReleaseArchive(zip);
         return false;
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        unzClose(zip);
+        ReleaseArchive(zip);
         return false;
     }
     bool ok = TruncateTempFile();
@@ -310,7 +311,7 @@ bool ExtractMember(const char* archive, const char* member, char* out) {
     // Closing the member checks its CRC; damaged data that still inflated
     // must not be handed out as the member.
     if (unzCloseCurrentFile(zip) == UNZ_CRCERROR) ok = false;
-    unzClose(zip);
+    ReleaseArchive(zip);
     if (!ok) {
         TruncateTempFile();
         return false;
@@ -338,15 +339,15 @@ SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
     ToNativePath(native, member);
     if (LooseFileReadable(native)) return SDL_RWFromFile(native, "rb");
 
-    unzFile zip = unzOpen64(archive);
+    unzFile zip = AcquireArchive(archive);
     if (!zip) return nullptr;
     unz_file_info64 info;
-    if (unzLocateFile(zip, member, 2 /* case-insensitive */) != UNZ_OK ||
+    if (!LocateArchiveMember(zip, member) ||
         unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
         info.uncompressed_size > static_cast<ZPOS64_T>(MemberSizeLimit(member)) ||
         !PlausibleSizes(archive, info) ||
         unzOpenCurrentFile(zip) != UNZ_OK) {
-        unzClose(zip);
+        ReleaseArchive(zip);
         return nullptr;
     }
     size_t size = static_cast<size_t>(info.uncompressed_size);
@@ -367,7 +368,7 @@ SDL_RWops* OpenMemberStream(const char* archive, const char* member) {
         SDL_RWclose(stream);
         stream = nullptr;
     }
-    unzClose(zip);
+    ReleaseArchive(zip);
     return stream;
 }
 

@@ -11,6 +11,7 @@
 #include "gfx/gl_screen.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+#include "scene/floor_fold.h"
 #include "scene/theme.h"
 
 int FloorList = -1, TileList = -1, BorderList = -1, DetailList = -1;
@@ -205,12 +206,14 @@ void CompileBorderList() {
     glEndList();
 }
 
-void CompileDetailList(const LevelGrid& grid) {
-    glNewList((GLuint)DetailList, GL_COMPILE);
+// `texture` is the detail texture, or the variant whose alpha stands for two
+// blends of it.
+void CompileDetailList(const LevelGrid& grid, GLuint list, GLuint texture) {
+    glNewList(list, GL_COMPILE);
     if (g_Theme.floorMaterial) ApplyMaterial(*g_Theme.floorMaterial);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
-    BindTexture(&g_Theme.detail);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -229,6 +232,7 @@ void CompileDetailList(const LevelGrid& grid) {
 
 void CreateBoardSceneLists() {
     for (int* l : Lists) *l = (int)glGenLists(1);
+    CreateFoldObjects();
 }
 
 void DeleteBoardSceneLists() {
@@ -243,6 +247,7 @@ void DeleteBoardSceneLists() {
         l = -1;
     }
     InvalidateStaticBatch();
+    DeleteFoldObjects();
 }
 
 bool StaticEntryBatched(int index) { return batchValid && index >= 0 && index < StaticEntries.count && batched[index]; }
@@ -271,6 +276,7 @@ void DrawWheel(int index) {
 
 void RecreateBoardSceneLists() {
     DeleteBoardSceneLists();
+    ForgetFoldSupport();  // a new context may offer other units
     CreateBoardSceneLists();
 }
 
@@ -296,6 +302,7 @@ void BuildBoardScene() {
     CompileBorderList();
     CompileStaticBatch();
     CompileWheelLists();
+    CompileFoldedFloor(g_Game.grid, g_Theme.WallsBelowFloor);
 }
 
 void BakeShadows() {
@@ -357,32 +364,41 @@ void BakeShadows() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 
+    bool baked = false;
     if (shot) {
         // 4, 5. Blur and combine into the detail texture's own pixels. Both
         //       images hold board row 0 in their first row, which the
         //       board-wide texture coordinates map to t = 0.
-        std::vector<uint8_t> rgb((size_t)n * n * 3), blurred(rgb.size()), baked((size_t)n * n * 4);
+        std::vector<uint8_t> rgb((size_t)n * n * 3), blurred(rgb.size()), combined((size_t)n * n * 4);
         if (SDL_MUSTLOCK(shot)) SDL_LockSurface(shot);
         for (int y = 0; y < n; ++y)
             std::memcpy(&rgb[(size_t)y * n * 3], (const uint8_t*)shot->pixels + (size_t)y * shot->pitch, (size_t)n * 3);
         if (SDL_MUSTLOCK(shot)) SDL_UnlockSurface(shot);
         SDL_FreeSurface(shot);
         BlurShadow(rgb.data(), blurred.data());
-        CombineShadow(blurred.data(), g_Theme.DetailPixels.data(), baked.data());
+        CombineShadow(blurred.data(), g_Theme.DetailPixels.data(), combined.data());
         SDL_Surface* d = g_Theme.detail.surface;
         if (d) {
             if (SDL_MUSTLOCK(d)) SDL_LockSurface(d);
             for (int y = 0; y < n; ++y)
-                std::memcpy((uint8_t*)d->pixels + (size_t)y * d->pitch, &baked[(size_t)y * n * 4], (size_t)n * 4);
+                std::memcpy((uint8_t*)d->pixels + (size_t)y * d->pitch, &combined[(size_t)y * n * 4], (size_t)n * 4);
             if (SDL_MUSTLOCK(d)) SDL_UnlockSurface(d);
         }
         // 6. Upload again.
         g_Theme.detail.Upload();
+        UploadDetailVariants(combined.data(), g_Theme.ReflectStrength);
+        baked = true;
     }
     glClearColor(0, 0, 0, 1);
 
     // 7. The detail overlay over every floor cell.
-    CompileDetailList(g_Game.grid);
+    const Texture& detail = g_Theme.detail;
+    CompileDetailList(g_Game.grid, (GLuint)DetailList, detail.glName != -1 ? (GLuint)detail.glName : 0);
+    SetDetailTwiceCompiled(false);
+    if (baked && DetailTwiceList() && DetailTwiceTexture()) {
+        CompileDetailList(g_Game.grid, DetailTwiceList(), DetailTwiceTexture());
+        SetDetailTwiceCompiled(true);
+    }
 }
 
 void ReloadBoardScene() {

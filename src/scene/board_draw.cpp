@@ -10,6 +10,7 @@
 #include "res/options.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+#include "scene/floor_fold.h"
 #include "scene/theme.h"
 
 namespace {
@@ -270,13 +271,21 @@ void SetViewParameters() {
 
 }  // namespace
 
+namespace {
+int s_SceneViewGeneration = 0;
+}  // namespace
+
+int SceneViewGeneration() { return s_SceneViewGeneration; }
+
 int InitSceneView(int width, int height) {
+    ++s_SceneViewGeneration;
     SetViewParameters();
     if (!OpenScreen(width, height, true)) return 0;
     return FinishSceneView();
 }
 
 int ReopenSceneView(int width, int height) {
+    ++s_SceneViewGeneration;
     SetViewParameters();
     if (!ReopenScreen(width, height, true)) return 0;
     return FinishSceneView();
@@ -301,6 +310,83 @@ void ApplyCamera(float yaw, float pitch, float distance) {
     glRotatef(yaw, 0, -1, 0);
 }
 
+namespace {
+
+// The background: with `behindBoard` it is drawn after the floor with the
+// depth test, so only the pixels the board leaves free are shaded; `camera`
+// is the model-view matrix of the camera alone.
+void DrawSky(bool behindBoard, const GLfloat* camera) {
+    // The sky lies far behind everything and writes no depth: either the
+    // depth buffer has just been cleared (nothing to test against) or the
+    // board's depth is there and only the free pixels pass.
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    if (behindBoard) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glPushMatrix();
+    if (camera) glLoadMatrixf(camera);
+    glRotatef(g_App.ScenePhase, 0, 1, 0);
+    CallOrDraw(g_Theme.background);
+    glPopMatrix();
+    glDepthMask(GL_TRUE);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+}
+
+// The solid things mirrored under the floor, lights kept to the world, and
+// the blend function of the translucent floor that follows.
+void DrawMirrorImage(const Theme& t) {
+    glPushMatrix();
+    glScalef(1, -1, 1);
+    glFrontFace(GL_CCW);
+    DrawSolids(false);
+    ApplyThemeLightPositions(t);
+    glFrontFace(GL_CW);
+    glPopMatrix();
+    ApplyThemeLightPositions(t);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Nothing the mirror image draws is blended, so it needs nothing under it.
+bool MirrorOpaque(const Theme& t) {
+    auto opaque = [](const Objet3D& o) {
+        for (const Mesh3D* m = o.meshes; m; m = m->next)
+            if (m->material && (m->material->flags & MatBlended)) return false;
+        return true;
+    };
+    for (const Objet3D& w : t.WallPiece)
+        if (!opaque(w)) return false;
+    return opaque(t.special) && opaque(t.ObjetOnMorphs[0]) && opaque(t.CarMorph) && opaque(t.bomb) &&
+           opaque(t.ObjetMorphs[0]);
+}
+
+// What the detail list leaves behind: the floor material applied, colour
+// white, the detail texture bound, depth test on, blending off, lighting on.
+void StateAfterDetail(const Theme& t) {
+    if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    Bind(t.detail);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+}
+
+// Nothing of the board stands below the floor plane, so the floor's depth
+// hides no part of it and can mask the sky.
+bool SkyBehindBoard(const Theme& t) {
+    return g_BoardShortcuts.skyBehindBoard && !t.WallsBelowFloor && t.floorMaterial && FloorList != -1;
+}
+
+}  // namespace
+
 void DrawBoardScene() {
     Theme& t = g_Theme;
     if (!t.ThemeLoaded) return;
@@ -312,19 +398,12 @@ void DrawBoardScene() {
     // 2, 3. Depth only: the background fills the whole view.
     glClear(GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
-    // The sky lies far behind everything drawn after it and the depth buffer
-    // has just been cleared, so testing and writing its depth would change
-    // no pixel; over the whole screen that work is a large share of a
-    // software-rendered frame.
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glPushMatrix();
-    glRotatef(g_App.ScenePhase, 0, 1, 0);
-    CallOrDraw(t.background);
-    glPopMatrix();
-    glDepthMask(GL_TRUE);
-    if (depthTest) glEnable(GL_DEPTH_TEST);
+    const bool skyLate = SkyBehindBoard(t);
+    GLfloat camera[16];
+    if (skyLate)
+        glGetFloatv(GL_MODELVIEW_MATRIX, camera);
+    else
+        DrawSky(false, nullptr);
 
     // 4. Camera follow; the lights stay fixed to the world.
     glPushMatrix();
@@ -340,37 +419,82 @@ void DrawBoardScene() {
     // 6. View-volume culling.
     Cull();
 
-    // 7. Floor.
+    // 7. Floor. Folded, the floor and the detail (blended twice without the
+    //    mirror image) are one pass.
     const bool reflect = ReflectionOn();
-    if (reflect) glDisable(GL_DEPTH_TEST);
-    if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
-    if (FloorOpaque(t)) glDisable(GL_BLEND);
-    if (FloorList != -1) glCallList((GLuint)FloorList);
-    if (DetailList != -1) glCallList((GLuint)DetailList);
-
-    // 8. Mirror image under a translucent second floor.
-    if (reflect) {
+    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
+    bool detailDone = false;
+    if (reflect && fold && g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)) {
+        // 7, 8 with every floor pixel drawn once. The mirror image first:
+        // it is opaque, so nothing has to lie under it. Then the floor where
+        // the depth buffer still holds its cleared value (no mirror image
+        // there: floor, detail, translucent floor and detail in one opaque
+        // pass), and the translucent floor with the detail where it does not
+        // (over the mirror image). Depth range 1..1 puts every floor
+        // fragment at the cleared depth for those two tests.
         glEnable(GL_DEPTH_TEST);
-        glPushMatrix();
-        glScalef(1, -1, 1);
-        glFrontFace(GL_CCW);
-        DrawSolids(false);
-        ApplyThemeLightPositions(t);
-        glFrontFace(GL_CW);
-        glPopMatrix();
-        ApplyThemeLightPositions(t);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (t.floorMaterial) {
-            t.floorMaterial->alpha = 1 - t.ReflectStrength;
-            ApplyMaterial(*t.floorMaterial);
+        DrawMirrorImage(t);
+        glDepthMask(GL_FALSE);
+        glDepthRange(1, 1);
+        glDepthFunc(GL_LEQUAL);
+        DrawFoldedFloor(FoldedDetail::Unmirrored);
+        glDepthFunc(GL_GREATER);
+        DrawFoldedMirrorFloor();
+        glDepthRange(0, 1);
+        glDepthMask(GL_TRUE);
+        if (skyLate) {
+            glDepthFunc(GL_ALWAYS);
+            DrawFloorDepth();
+        }
+        glDepthFunc(GL_LEQUAL);
+        if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+        detailDone = true;
+    } else {
+        if (reflect) glDisable(GL_DEPTH_TEST);
+        if (fold) {
+            DrawFoldedFloor(reflect ? FoldedDetail::Once : FoldedDetail::Twice);
+            detailDone = !reflect;
+        } else {
+            if (t.floorMaterial) ApplyMaterial(*t.floorMaterial);
+            if (FloorOpaque(t)) glDisable(GL_BLEND);
             if (FloorList != -1) glCallList((GLuint)FloorList);
-            t.floorMaterial->alpha = 1.0f;
-            ApplyMaterial(*t.floorMaterial);
+            if (!reflect && DrawDetailTwice())
+                detailDone = true;
+            else if (DetailList != -1)
+                glCallList((GLuint)DetailList);
+        }
+
+        // 8. Mirror image under a translucent second floor.
+        if (reflect) {
+            glEnable(GL_DEPTH_TEST);
+            DrawMirrorImage(t);
+            // The floor lies in front of the mirror image everywhere it is
+            // drawn; with the sky behind the board it also leaves its depth for
+            // the sky's test.
+            if (skyLate) glDepthFunc(GL_ALWAYS);
+            if (fold) {
+                DrawFoldedMirrorFloor();
+                detailDone = true;
+            } else if (t.floorMaterial) {
+                t.floorMaterial->alpha = 1 - t.ReflectStrength;
+                ApplyMaterial(*t.floorMaterial);
+                if (FloorList != -1) glCallList((GLuint)FloorList);
+            }
+            glDepthFunc(GL_LEQUAL);
+            if (t.floorMaterial) {
+                t.floorMaterial->alpha = 1.0f;
+                ApplyMaterial(*t.floorMaterial);
+            }
         }
     }
 
+    if (skyLate) DrawSky(true, camera);
+    // The passes after this one rely on the state the detail list leaves;
+    // the folded passes and the sky leave their own.
+    if (detailDone || skyLate) StateAfterDetail(t);
+
     // 9. Detail again, tyre traces.
-    if (DetailList != -1) glCallList((GLuint)DetailList);
+    if (!detailDone && DetailList != -1) glCallList((GLuint)DetailList);
     DrawTraceMarks();
 
     // 10. Start and arrival marks, flat shadows.

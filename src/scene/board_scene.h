@@ -68,6 +68,10 @@ int InitSceneView(int width, int height);
 // The same after a change of resolution (the mode is reopened).
 int ReopenSceneView(int width, int height);
 
+// Counts the openings of the 3D view: GL objects made under an earlier one
+// are gone.
+int SceneViewGeneration();
+
 void BoardLightsOn();
 void MenuLightsOn();
 void ApplyCamera(float yaw, float pitch, float distance);

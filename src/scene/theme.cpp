@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/game_state.h"
 #include "game/hooks.h"
 #include "res/ini_file.h"
 #include "res/options.h"
+#include "res/archive_cache.h"
 #include "res/resource.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
@@ -33,6 +36,23 @@ const char* const WallFiles[16] = {
 
 const char* const WheelNames[4] = {"RoueAvD", "RoueAvG", "RoueArD", "RoueArG"};
 
+// What the loaded theme was made from: its index, the option and the
+// context that shaped it, and the version of every file it read. A level
+// start that asks for the same theme while all of them still hold keeps
+// the decoded models and uploaded textures instead of reading them again.
+struct LoadedFrom {
+    int index = -1;
+    int mipMapping = -1;
+    int sceneView = -1;
+    std::vector<std::pair<std::string, std::string>> files;  // path, version
+};
+LoadedFrom s_LoadedFrom;
+bool s_Recording = false;
+
+void Record(const std::string& path) {
+    if (s_Recording) s_LoadedFrom.files.emplace_back(path, ResourceVersion(path.c_str()));
+}
+
 bool FileOpens(const char* archivePath) {
     char plain[ArchivePathSize];
     if (!ResolveResourcePath(archivePath, plain)) return false;
@@ -46,7 +66,10 @@ void ScaleToCells(Objet3D& o) {
     o.OffsetAndScale(Vector3f{0, 0, 0}, Vector3f{CellSize, CellSize, CellSize});
 }
 
+std::string ObjectDir;
+
 bool LoadObject(Objet3D& o, const char* file, bool scaled) {
+    Record(ObjectDir + file);
     if (!o.Load(file)) {
         std::fprintf(stderr, "Couldn't load 3D Objet %s", file);
         return false;
@@ -66,6 +89,7 @@ enum class TexSetup { Defaults, Mipmapped, Clamped };
 
 bool LoadThemeTexture(Texture& t, const std::string& dir, const char* file, TexSetup setup) {
     std::string path = dir + file;
+    Record(path);
     if (!t.Load(path.c_str())) {
         std::fprintf(stderr, "Couldn't load Texture %s\n", path.c_str());
         return false;
@@ -121,6 +145,7 @@ bool ReadThemeIni(const std::string& path, ThemeSettings& s) {
     // The INI reader treats a file it cannot open as fatal for the whole
     // program; a theme that cannot be read is the caller's to handle (it
     // shuts down normally), so the file is checked first.
+    Record(path);
     if (!FileOpens(path.c_str())) {
         std::fprintf(stderr, "Configuration File %s not found\n", path.c_str());
         return false;
@@ -133,21 +158,83 @@ bool ReadThemeIni(const std::string& path, ThemeSettings& s) {
     return true;
 }
 
-bool LoadThemeResources(Theme& t, int index) {
-    char dirBuf[ArchivePathSize];
-    std::snprintf(dirBuf, sizeof dirBuf, "%s%d/", ThemeRoot, index + 1);
-    const std::string dir = dirBuf;
-    SetObjectDirectory((dir + "3d/").c_str());
+// theme.ini and what follows from it at once, and the directories the
+// object and texture loaders read from.
+bool ReadSettingsAndDirectories(Theme& t, const std::string& dir) {
+    ObjectDir = dir + "3d/";
+    SetObjectDirectory(ObjectDir.c_str());
     SetTextureDirectory((dir + "texture/").c_str());
-
     if (!ReadThemeIni(dir + "theme.ini", t)) return false;
     ApplyThemeLights(t);
     g_ThemeRules.BlocRotateVertical = t.BlocRotateVertical;
     g_ThemeRules.BlocRotateHorizontal = t.BlocRotateHorizontal;
+    return true;
+}
+
+// The explosion fades per frame and the floor's alpha changes in the mirror
+// pass: both go back to their values at load.
+void SetUpExplosionMaterial(Theme& t) {
+    if (!t.explosionMaterial) return;
+    t.explosionMaterial->alpha = 0.5f;
+    t.explosionMaterial->blendMode = 2;
+    // Additive blending only acts on a blended material.
+    t.explosionMaterial->flags |= MatBlended;
+}
+
+void SetUpFloorMaterial(Theme& t) {
+    if (!t.floorMaterial) return;
+    t.floorMaterial->alpha = 1.0f;
+    t.floorMaterial->flags |= MatBlended;
+    t.floorMaterial->blendMode = 5;
+}
+
+// The textures the theme's models named, read by the material loader.
+void RecordModelTextures(Theme& t) {
+    Objet3D* objects[] = {&t.explosion, &t.car, &t.carMorphTarget, &t.floor, &t.objet, &t.objetMorphTarget, &t.bomb,
+                          &t.objetOn, &t.objetOnMorphTarget, &t.special, &t.background};
+    auto add = [&](const Objet3D& o) {
+        for (const Mesh3D* m = o.meshes; m; m = m->next) {
+            if (!m->material) continue;
+            for (const Texture* x : {m->material->baseTexture, m->material->envTexture})
+                if (x && !x->name.empty()) Record(x->name);
+        }
+    };
+    for (const Objet3D& w : t.WallPiece) add(w);
+    for (Objet3D* o : objects) add(*o);
+}
+
+bool StillAsLoaded(int index) {
+    const LoadedFrom& f = s_LoadedFrom;
+    if (f.index != index || f.mipMapping != g_Options.MipMapping || f.sceneView != SceneViewGeneration())
+        return false;
+    for (const auto& file : f.files)
+        if (ResourceVersion(file.first.c_str()) != file.second) return false;
+    return true;
+}
+
+// A kept theme starts the level as a fresh load would leave it.
+bool RefreshKept(Theme& t, int index) {
+    char dirBuf[ArchivePathSize];
+    std::snprintf(dirBuf, sizeof dirBuf, "%s%d/", ThemeRoot, index + 1);
+    if (!ReadSettingsAndDirectories(t, dirBuf)) return false;
+    SetUpExplosionMaterial(t);
+    SetUpFloorMaterial(t);
+    for (Mesh3D* w : t.wheels)
+        if (w) w->visible = false;
+    g_Game.wheelAngle = 0;
+    return true;
+}
+
+bool LoadThemeResources(Theme& t, int index) {
+    char dirBuf[ArchivePathSize];
+    std::snprintf(dirBuf, sizeof dirBuf, "%s%d/", ThemeRoot, index + 1);
+    const std::string dir = dirBuf;
+    if (!ReadSettingsAndDirectories(t, dir)) return false;
 
     const std::string tex = dir + "texture/";
     // The border alone is not required: without it the border sides are
     // drawn with the floor material's texture, which BorderList binds first.
+    Record(tex + "bordure.png");
     if (t.border.Load((tex + "bordure.png").c_str())) {
         t.border.wrapS = t.border.wrapT = GL_REPEAT;
         MipmapIfWanted(t.border);
@@ -168,13 +255,8 @@ bool LoadThemeResources(Theme& t, int index) {
 
     if (!LoadObject(t.explosion, "explosion.3do", true)) return false;
     t.explosion.BuildDisplayList();
-    if (Mesh3D* m = t.explosion.MeshAt(0); m && m->material) {
-        t.explosionMaterial = m->material;
-        t.explosionMaterial->alpha = 0.5f;
-        t.explosionMaterial->blendMode = 2;
-        // Additive blending only acts on a blended material.
-        t.explosionMaterial->flags |= MatBlended;
-    }
+    if (Mesh3D* m = t.explosion.MeshAt(0); m && m->material) t.explosionMaterial = m->material;
+    SetUpExplosionMaterial(t);
 
     if (!LoadObject(t.car, "car.3do", true)) return false;
     if (!LoadObject(t.carMorphTarget, "carmorph.3do", true)) return false;
@@ -194,11 +276,9 @@ bool LoadThemeResources(Theme& t, int index) {
     if (!LoadObject(t.floor, "sol.3do", false)) return false;
     if (Mesh3D* m = t.floor.MeshAt(0); m && m->material) {
         t.floorMaterial = m->material;
-        t.floorMaterial->alpha = 1.0f;
-        t.floorMaterial->flags |= MatBlended;
-        t.floorMaterial->blendMode = 5;
         t.FloorTexture = t.floorMaterial->baseTexture;
     }
+    SetUpFloorMaterial(t);
 
     if (!LoadObject(t.objet, "objet.3do", true)) return false;
     if (!LoadObject(t.objetMorphTarget, "objetmorph.3do", true)) return false;
@@ -282,15 +362,27 @@ int CountThemes() {
 }
 
 int LoadTheme(int index) {
-    if (g_Theme.ThemeLoaded) UnloadTheme();
     MipmapNewTextures = g_Options.MipMapping != 0;
+    if (g_Theme.ThemeLoaded) {
+        if (index >= 0 && index < ThemeCount && StillAsLoaded(index) && RefreshKept(g_Theme, index)) return 1;
+        UnloadTheme();
+    }
     if (index < 0 || index >= ThemeCount) return 0;
-    if (!LoadThemeResources(g_Theme, index)) {
+    s_LoadedFrom = LoadedFrom{};
+    s_Recording = true;
+    const bool ok = LoadThemeResources(g_Theme, index);
+    if (ok) RecordModelTextures(g_Theme);
+    s_Recording = false;
+    if (!ok) {
         // A failed load leaves nothing behind, so the record can be loaded
         // again (or simply dropped) whatever step failed.
         FreeThemeResources(g_Theme);
+        s_LoadedFrom = LoadedFrom{};
         return 0;
     }
+    s_LoadedFrom.index = index;
+    s_LoadedFrom.mipMapping = g_Options.MipMapping;
+    s_LoadedFrom.sceneView = SceneViewGeneration();
     g_Theme.ThemeLoaded = true;
     return 1;
 }
@@ -298,4 +390,5 @@ int LoadTheme(int index) {
 void UnloadTheme() {
     if (!g_Theme.ThemeLoaded) return;
     FreeThemeResources(g_Theme);
+    s_LoadedFrom = LoadedFrom{};
 }

@@ -190,6 +190,9 @@ TEST(ArchiveDamage, DamagedMemberFailsAndLeavesNothingOpen) {
         for (size_t i = 0; i < (c.stored ? 1u : 64u); ++i) bytes[at + i] = c.fill;
         WriteBytes("data.pak", bytes);
 
+        // The archive itself is kept open once it has been read; what must
+        // not stay open is anything of the failed requests.
+        EXPECT_EQ(StreamContent("zip:data.pak,data/ok.txt"), "fine");
         int fds = OpenDescriptorCount();
         char out[ArchivePathSize];
         EXPECT_FALSE(ResolveResourcePath("zip:data.pak,data/big.txt", out));

@@ -587,3 +587,52 @@ TEST_F(SceneGL, DetailImageOfTheWrongShapeIsRefused) {
             << err;
     }
 }
+
+// Asked for again while nothing it was made from has changed, the theme is
+// kept (same lists and textures) but starts the level as a fresh load does;
+// a changed theme file, the mipmap option or a new GL context load it anew.
+TEST_F(SceneGL, ThemeAskedForAgainIsKeptUntilAFileOrTheMipmapOptionChanges) {
+    const std::string dir = ThemeDir({});
+    ASSERT_TRUE(Load(dir));
+    const int wallList = g_Theme.WallPiece[5].displayList, startTex = g_Theme.start.glName;
+    g_Theme.ReflectStrength = 0;                // as a test or a frame may leave them
+    g_Theme.explosionMaterial->alpha = 1.7f;
+    g_Theme.floorMaterial->alpha = 0.3f;
+    g_Game.wheelAngle = 33;
+    // A mark in the decoded detail pixels tells a kept theme from one read
+    // again (list and texture names may come back the same after a free).
+    const uint8_t marked = uint8_t(g_Theme.DetailPixels[7] ^ 0x5A);
+    g_Theme.DetailPixels[7] = marked;
+
+    ASSERT_EQ(LoadTheme(0), 1);
+    EXPECT_EQ(g_Theme.DetailPixels[7], marked) << "kept, not read again";
+    EXPECT_EQ(g_Theme.WallPiece[5].displayList, wallList);
+    EXPECT_EQ(g_Theme.start.glName, startTex);
+    EXPECT_TRUE(glIsList((GLuint)wallList));
+    EXPECT_FLOAT_EQ(g_Theme.ReflectStrength, 0.5f);
+    EXPECT_FLOAT_EQ(g_Theme.explosionMaterial->alpha, 0.5f);
+    EXPECT_FLOAT_EQ(g_Theme.floorMaterial->alpha, 1.0f);
+    EXPECT_EQ(g_Game.wheelAngle, 0);
+
+    // Another shadow image under the same name: read again.
+    ASSERT_TRUE(WritePng(dir + "/data/gfx/theme1/texture/shadow.png", 4, 4, 4, std::vector<uint8_t>(64, 255)));
+    ASSERT_EQ(LoadTheme(0), 1);
+    EXPECT_EQ(g_Theme.shadow.surface->w, 4);
+    EXPECT_NE(g_Theme.DetailPixels[7], marked);
+    EXPECT_FALSE(glIsList((GLuint)wallList)) << "the first load's lists are freed";
+
+    // A texture a model names (the floor's) changes too.
+    const std::string floorTex = g_Theme.FloorTexture->name;
+    ASSERT_EQ(floorTex.rfind("zip:data.pak,", 0), 0u) << floorTex;
+    ASSERT_TRUE(WritePng(dir + "/" + floorTex.substr(13), 2, 2, 3, std::vector<uint8_t>(12, 7)));
+    ASSERT_EQ(LoadTheme(0), 1);
+    EXPECT_EQ(g_Theme.FloorTexture->surface->w, 2);
+
+    const int before = g_Options.MipMapping;
+    g_Options.MipMapping = before ? 0 : 1;
+    ASSERT_EQ(LoadTheme(0), 1);
+    EXPECT_EQ(g_Theme.start.mipmap, g_Options.MipMapping != 0);
+    g_Options.MipMapping = before;
+    ASSERT_EQ(LoadTheme(0), 1);
+    EXPECT_EQ(g_Theme.start.mipmap, before != 0);
+}
