@@ -29,6 +29,8 @@
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
 #include "scene/theme.h"
+#include "ui/hud.h"
+#include "ui/screen_hooks_install.h"
 
 // Colours of the intro emblem, read from font.ini's Logo section.
 Vector3f g_EmblemColors[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
@@ -84,6 +86,7 @@ void InstallHooks() {
     InstallSceneHooks();
     InstallGameFileHooks();
     g_GameHooks.EndProgram = [](int status) { EndProgramFromGame(status); };
+    InstallGameScreens();
 }
 
 // Until the menus exist the program goes straight into the first level and
@@ -199,6 +202,9 @@ void MainLoop() {
         } else if (g_App.GameActive) {
             FadeTraceMarks(step);
             DrawBoardScene();
+            Begin2D();
+            DrawHud();
+            End2D();
             if (g_App.FadeIn != 0) DrawFadeQuad(0, 0, 0, g_App.FadeIn * 0.01f);
             SwapScreen();
             g_App.ScenePhase += step * 0.02f;
