@@ -31,4 +31,5 @@ void InstallGameScreens() {
     s.CodeEntryScreen = CodeEntryScreen;
     s.DemoListScreen = DemoListScreen;
     s.CreditsScreen = CreditsScreen;
+    s.DrawHud = DrawHud;
 }

@@ -40,6 +40,7 @@ constexpr ScreenHooks DefaultScreenHooks() {
     h.DemoListScreen = NoDemos;
     h.CreditsScreen = NoCredits;
     h.ShowPages = NoPages;
+    h.DrawHud = Silent;
     h.UpdateMusic = NoUpdate;
     h.EnableSounds = NoSwitch;
     h.EnableMusic = NoSwitch;

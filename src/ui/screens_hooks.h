@@ -18,6 +18,8 @@ struct ScreenHooks {
     void (*CreditsScreen)();
     // The information page viewer, starting at a page number.
     void (*ShowPages)(int page);
+    // The head-up display of a game frame, inside Begin2D/End2D.
+    void (*DrawHud)();
 
     // Sound layer calls the menus make besides g_GameHooks.PlaySound.
     void (*UpdateMusic)(float step);
