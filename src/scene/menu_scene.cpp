@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "game/state/app_state.h"
@@ -61,6 +62,21 @@ void UploadObjectTextures(Objet3D& o) {
         UploadFresh(m->baseTexture);
         UploadFresh(m->envTexture);
     }
+}
+
+void ReadCornerColour(const Texture& t, float out[3]) {
+    SDL_Surface* s = t.surface;
+    if (!s || s->w < 1 || s->h < 1) return;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const Uint8* px = static_cast<const Uint8*>(s->pixels);
+    Uint32 v = 0;
+    std::memcpy(&v, px, s->format->BytesPerPixel < 4 ? s->format->BytesPerPixel : 4);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+    out[0] = r / 255.0f;
+    out[1] = g / 255.0f;
+    out[2] = b / 255.0f;
 }
 
 void Bind(const Texture& t) {
@@ -180,6 +196,7 @@ int LoadMenuScene() {
 
     if (!LoadMenuTexture(s.floor, "solmenu.png")) return 0;
     if (!LoadMenuTexture(s.floorShading, "solmenushadow.png")) return 0;
+    ReadCornerColour(s.floorShading, s.clearColour);
     if (!LoadMenuTexture(s.carShadow, "shadowcar.png")) return 0;
 
     MipmapNewTextures = g_Options.MipMapping != 0;
@@ -268,7 +285,9 @@ void FreeMenuScene() {
 
 void DrawMenuScene(bool showEmblem) {
     MenuScene& s = g_MenuScene;
+    glClearColor(s.clearColour[0], s.clearColour[1], s.clearColour[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
     if (s.carLoaded) s.LogoMorph.ApplyMorph(MorphFactor(g_App.MenuTime));
 
     glMatrixMode(GL_MODELVIEW);

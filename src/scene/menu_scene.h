@@ -45,6 +45,10 @@ struct MenuScene {
     Objet3D logoMorphTarget;  // logomorph.3do, normalised alike
     Objet3D LogoMorph;
 
+    // What the frame is cleared to: the floor shading's own colour (its
+    // corner pixel), so that the floor's far edge melts into the clear.
+    float clearColour[3] = {0, 0, 0};
+
     bool carLoaded = false;
 };
 
