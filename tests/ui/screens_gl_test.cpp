@@ -267,6 +267,22 @@ TEST_F(Screens, HelpMessageOutlivesAnArrowAndEndsOnSpace) {
     EXPECT_EQ(left[0].key.keysym.sym, SDLK_b);
 }
 
+TEST_F(Screens, AQuitEventEndsEveryScreenAndStaysQueued) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    {
+        EventFeeder feed({{quit}});
+        HelpMessage(0);
+    }
+    // The next screen gives way at once too; the menu or the game then sees
+    // the event and ends the program.
+    GameWonScreen();
+    SDL_Event e;
+    int quits = 0;
+    while (SDL_PollEvent(&e)) quits += e.type == SDL_QUIT;
+    EXPECT_EQ(quits, 1);
+}
+
 TEST_F(Screens, LevelStartLeftEarlyEndsTheFade) {
     BeginGame(0, 0, 0);
     CaptureTransition();
