@@ -20,6 +20,7 @@
 #include "game_driver.h"
 #include "res/language.h"
 #include "ui/hud.h"
+#include "ui/screen_input.h"
 #include "ui/menu_screens.h"
 #include "ui/record_screens.h"
 #include "ui/ttf_font.h"
@@ -254,6 +255,39 @@ TEST_F(Screens, CreditsWithoutAFileCanStillBeLeft) {
         CreditsScreen();
     }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Credit file not found !!!"), std::string::npos);
+}
+
+// Every shipped credits line, in the fonts font.ini gives the credits, fits
+// the width of the smallest screen, and the game's reader takes the whole
+// file within its 200 lines.
+TEST_F(Screens, ShippedCreditsFitA640WideScreen) {
+    const std::string fontIni = std::string(ZORVATH_SOURCE_DIR) + "/data/fonts/font.ini";
+    FontSpec big, small;
+    LoadFontSpec(fontIni.c_str(), big, "FontCreditBig");
+    LoadFontSpec(fontIni.c_str(), small, "FontCreditSmall");
+    for (const char* lang : {"en", "fr"}) {
+        const std::string path = std::string(ZORVATH_BINARY_DIR) + "/pak/data/credit_" + lang + ".txt";
+        Utf16TextFile file;
+        ASSERT_TRUE(file.Open(path.c_str())) << path;
+        int lines = 0, headings = 0;
+        WideText raw;
+        while (file.ReadLine(raw)) {
+            ++lines;
+            const CreditLine line = ClassifyCreditLine(raw);
+            if (line.kind == CreditKind::Empty) continue;
+            headings += line.kind == CreditKind::Heading;
+            const FontSpec& spec = line.kind == CreditKind::Heading ? big : small;
+            const std::string file_ = std::string(spec.path).substr(std::strlen("zip:data.pak,data/fonts/"));
+            GLFontTTF font;
+            ASSERT_TRUE(font.Open(StagedFont(file_.c_str()).c_str(), spec.size)) << spec.path;
+            const int id = font.RenderText(line.text.Units());
+            const TextSlot* slot = font.FindSlot(id);
+            ASSERT_NE(slot, nullptr) << line.text.ToUtf8();
+            EXPECT_LE(slot->width, 620) << lang << ": " << line.text.ToUtf8();
+        }
+        EXPECT_LE(lines, MaxCreditLines) << lang;
+        EXPECT_GE(headings, 4) << lang;
+    }
 }
 
 TEST_F(Screens, HelpMessageOutlivesAnArrowAndEndsOnSpace) {
