@@ -301,6 +301,25 @@ TEST_F(Screens, HelpMessageOutlivesAnArrowAndEndsOnSpace) {
     EXPECT_EQ(left[0].key.keysym.sym, SDLK_b);
 }
 
+TEST_F(Screens, SaveDemoQuestionReturnAnswersThePointersSide) {
+    BeginGame(0, 0, 0);
+    ASSERT_TRUE(Step(East));
+    ASSERT_TRUE(Step(East));
+    SDL_WarpMouse(600, 240);  // the right half: no
+    {
+        EventFeeder feed({{KeyUp(SDLK_LEFT)}, {KeyUp(SDLK_RETURN)}});
+        SaveDemoQuestion();
+    }
+    EXPECT_FALSE(Exists(DemoFileName(0, 0)));
+    {
+        EventFeeder feed({{KeyUp(SDLK_y)}});  // wherever the pointer is
+        SaveDemoQuestion();
+    }
+    DemoFileData demo;
+    ASSERT_TRUE(ReadDemoFile(DemoFileName(0, 0).c_str(), demo));
+    EXPECT_EQ(demo.codes, (std::vector<uint8_t>{2, 2}));
+}
+
 TEST_F(Screens, AQuitEventEndsEveryScreenAndStaysQueued) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
