@@ -36,6 +36,7 @@
 #include "ui/menu_pages.h"
 #include "ui/menu_widgets.h"
 #include "ui/modal_loop.h"
+#include "ui/screen_hooks_install.h"
 #include "ui/screens_hooks.h"
 #include "ui/ttf_font.h"
 
@@ -89,6 +90,7 @@ void InstallHooks() {
         if (!LoadMenuCar()) EndProgramFromGame(0);
     };
     g_GameHooks.SaveScreenShot = SaveScreenShot;
+    InstallGameScreens();
     // The main page's Order entry opens the information pages.
     g_ScreenHooks.ShowPages = [](int page) { ShowPages(page); };
 }
@@ -248,6 +250,7 @@ void Shutdown() {
     // After an early failure this says that no context was ever made.
     CheckGLError();
     UnloadTheme();
+    FreeGameScreens();
     FreeFonts();
     FreeMenuScene();
     FreeMenuCar();
