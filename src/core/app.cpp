@@ -29,6 +29,7 @@
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
 #include "scene/theme.h"
+#include "sound/sound.h"
 
 // Colours of the intro emblem, read from font.ini's Logo section.
 Vector3f g_EmblemColors[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
@@ -84,6 +85,9 @@ void InstallHooks() {
     InstallSceneHooks();
     InstallGameFileHooks();
     g_GameHooks.EndProgram = [](int status) { EndProgramFromGame(status); };
+    g_GameHooks.PlaySound = PlaySound;
+    g_GameHooks.FadeToMusic = FadeToMusic;
+    g_GameHooks.SetFadeReplay = [](bool on) { g_Sound.FadeReplay = on; };
 }
 
 // Until the menus exist the program goes straight into the first level and
@@ -147,6 +151,10 @@ bool Startup() {
     SDL_WM_SetCaption("3DZorvath", "3DZorvath");
     CreateBoardSceneLists();
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
+    if (!InitSound()) return false;
+    EnableSounds(g_Options.Sound != 0);
+    EnableMusic(g_Options.Music != 0);
+    g_Sound.FadeReplay = false;
     InstallHooks();
     return true;
 }
@@ -161,6 +169,7 @@ void MainLoop() {
     while (!(g_App.QuitRequested && g_App.FadeOut == 0)) {
         StepFrameClock();
         const float step = g_FrameClock.step;
+        UpdateMusic(step);
         if (g_App.FadeIn != 0) {
             g_App.FadeIn -= step;
             if (g_App.FadeIn < 0) g_App.FadeIn = 0;
@@ -194,6 +203,7 @@ void MainLoop() {
                 } else {
                     g_App.QuitRequested = true;
                     g_App.FadeOut = 100;
+                    FadeOutMusic();
                 }
             }
         } else if (g_App.GameActive) {
@@ -231,6 +241,7 @@ void Shutdown() {
     if (g_Screen.surface) CheckGLError();
     UnloadTheme();
     DeleteBoardSceneLists();
+    CloseSound();
     CloseScreen();
 }
 
