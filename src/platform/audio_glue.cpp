@@ -143,8 +143,10 @@ RWReader MakeReader(SDL_RWops* rw) {
     s.core.Read = ReaderRead;
     s.core.Get = ReaderGet;
     s.core.Eof = ReaderEof;
-    s.core.iobase = SDL_RWtell(rw);
-    s.core.prev_iobase = s.core.iobase;
+    // MikMod itself moves iobase to where the stream stands when a load
+    // begins (it takes Tell() as the new base), so it starts at 0.
+    s.core.iobase = 0;
+    s.core.prev_iobase = 0;
     s.rw = rw;
     s.atEnd = false;
     return s;

@@ -3,12 +3,12 @@
 #include <SDL/SDL.h>
 #include <mikmod.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/audio_glue.h"
-
-constexpr int OfflineRate = 44100;
+#include "res/resource.h"
 
 LevelStats MeasureLevels(const std::vector<int16_t>& s, int rate) {
     LevelStats st;
@@ -28,7 +28,7 @@ LevelStats MeasureLevels(const std::vector<int16_t>& s, int rate) {
         for (size_t j = i; j < i + window; ++j) w += double(s[j]) * s[j];
         if (std::sqrt(w / double(window)) < 33) {
             run += 0.05;
-            if (run > longest) longest = run;
+            longest = std::max(longest, run);
         } else {
             run = 0;
         }
@@ -37,35 +37,64 @@ LevelStats MeasureLevels(const std::vector<int16_t>& s, int rate) {
     return st;
 }
 
-bool RenderModuleFile(const std::string& path, double seconds, int volume, std::vector<int16_t>& out,
-                      std::string& error, int* numpos) {
-    out.clear();
-    if (!AudioGlueInitOffline(OfflineRate, 8)) {
-        error = "no offline MikMod layer";
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    MODULE* m = rw ? AudioGlueLoadModuleRW(rw) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!m) {
-        error = rw ? std::string("MikMod: ") + MikMod_strerror(MikMod_errno) : "cannot open " + path;
-        AudioGlueQuit();
-        return false;
-    }
-    if (numpos) *numpos = m->numpos;
-    m->wrap = 1;
-    Player_Start(m);
-    Player_SetVolume(SWORD(volume));
+double ToDbfs(double level) { return level > 0 ? 20 * std::log10(level / 32768.0) : -200; }
+
+RenderResult RenderModule(MODULE* m, double seconds, int volume, const std::vector<Cue>& cues,
+                          std::vector<int16_t>& out) {
+    RenderResult r;
     const size_t frames = size_t(seconds * OfflineRate);
-    out.resize(frames * 2);
-    size_t done = 0;
-    while (done < frames) {
-        size_t chunk = std::min<size_t>(1024, frames - done);
+    out.assign(frames * 2, 0);
+    if (m) {
+        r.numpos = m->numpos;
+        m->wrap = 1;
+        Player_Start(m);
+        Player_SetVolume(SWORD(volume));
+    }
+    std::vector<Cue> pending(cues);
+    std::stable_sort(pending.begin(), pending.end(), [](const Cue& a, const Cue& b) { return a.at < b.at; });
+    size_t nextCue = 0;
+    int lastPos = m ? m->sngpos : 0;
+    // 512 frames (11.6 ms) a chunk: finer than any game frame that starts an
+    // effect, and fine enough to time the loop point.
+    const size_t chunkFrames = 512;
+    for (size_t done = 0; done < frames;) {
+        const double now = double(done) / OfflineRate;
+        while (nextCue < pending.size() && pending[nextCue].at <= now) {
+            if (pending[nextCue].sample) Sample_Play(pending[nextCue].sample, 0, SFX_CRITICAL);
+            ++nextCue;
+        }
+        size_t chunk = std::min(chunkFrames, frames - done);
         AudioGlueRender(out.data() + done * 2, chunk * 4);
         done += chunk;
+        if (m) {
+            if (m->sngpos < lastPos && r.loopSeconds < 0) r.loopSeconds = double(done) / OfflineRate;
+            lastPos = m->sngpos;
+        }
     }
-    Player_Stop();
-    Player_Free(m);
-    AudioGlueQuit();
-    return true;
+    if (m) Player_Stop();
+    return r;
+}
+
+MODULE* LoadModulePath(const std::string& path, std::string& error) {
+    SDL_RWops* rw = OpenResourceStream(path.c_str());
+    if (!rw) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    MODULE* m = AudioGlueLoadModuleRW(rw);
+    SDL_RWclose(rw);
+    if (!m) error = std::string("MikMod: ") + MikMod_strerror(MikMod_errno);
+    return m;
+}
+
+SAMPLE* LoadSamplePath(const std::string& path, std::string& error) {
+    SDL_RWops* rw = OpenResourceStream(path.c_str());
+    if (!rw) {
+        error = "cannot open " + path;
+        return nullptr;
+    }
+    SAMPLE* s = AudioGlueLoadSampleRW(rw);
+    SDL_RWclose(rw);
+    if (!s) error = std::string("MikMod: ") + MikMod_strerror(MikMod_errno);
+    return s;
 }

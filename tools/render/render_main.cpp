@@ -2,20 +2,23 @@
 //
 // Renders a module through the game's own MikMod driver at the game's music
 // volume (63) into a 44.1 kHz stereo WAV, and prints peak, RMS (dBFS), the
-// number of clipped samples and the longest silent stretch.
+// number of clipped samples, the longest silent stretch and where the song
+// loops.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <mikmod.h>
+
+#include "platform/audio_glue.h"
 #include "sound/offline_render.h"
 
 namespace {
 void Put(FILE* f, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) std::fputc(int((v >> (8 * i)) & 0xff), f);
 }
-double Db(double v) { return v > 0 ? 20 * std::log10(v / 32768.0) : -999; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,13 +27,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     double seconds = argc == 4 ? std::atof(argv[3]) : 70;
-    std::vector<int16_t> pcm;
+    if (!AudioGlueInitOffline(OfflineRate, 8)) return 1;
     std::string error;
-    int numpos = 0;
-    if (!RenderModuleFile(argv[1], seconds, 63, pcm, error, &numpos)) {
+    MODULE* m = LoadModulePath(argv[1], error);
+    if (!m) {
         std::fprintf(stderr, "zorvath-render: %s: %s\n", argv[1], error.c_str());
+        AudioGlueQuit();
         return 1;
     }
+    std::vector<int16_t> pcm;
+    RenderResult r = RenderModule(m, seconds, 63, {}, pcm);
+    Player_Free(m);
+    AudioGlueQuit();
     FILE* f = std::fopen(argv[2], "wb");
     if (!f) return 1;
     uint32_t bytes = uint32_t(pcm.size() * 2);
@@ -41,7 +49,9 @@ int main(int argc, char** argv) {
     for (int16_t s : pcm) Put(f, uint16_t(s), 2);
     std::fclose(f);
     LevelStats st = MeasureLevels(pcm, 44100);
-    std::printf("%s: %d orders, %.1f s, peak %.1f dBFS, RMS %.1f dBFS, %zu clipped, longest silence %.2f s\n",
-                argv[1], numpos, seconds, Db(st.peak), Db(st.rms), st.clipped, st.silentSeconds);
+    std::printf("%s: %d orders, loops after %.1f s; %.1f s rendered: peak %.1f dBFS, RMS %.1f dBFS, %zu clipped, "
+                "longest silence %.2f s\n",
+                argv[1], r.numpos, r.loopSeconds, seconds, ToDbfs(st.peak), ToDbfs(st.rms), st.clipped,
+                st.silentSeconds);
     return 0;
 }

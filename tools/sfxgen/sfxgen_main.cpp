@@ -106,7 +106,7 @@ std::vector<double> Explosion() {
     Noise n(51), crack(77);
     Svf body, bright;
     double thumpPhase = 0;
-    return Render(1.6, [&](double t, size_t) {
+    std::vector<double> x = Render(1.6, [&](double t, size_t) {
         double freq = 35 + 90 * std::exp(-t / 0.08);
         thumpPhase += TwoPi * freq / Rate;
         double thump = std::sin(thumpPhase) * AttackDecay(t, 0.002, 0.25);
@@ -117,9 +117,14 @@ std::vector<double> Explosion() {
         bright.Run(w, 6000, 1.2, Rate);
         double burst = bright.band * AttackDecay(t, 0.001, 0.04);
         double c = crack.Next();
-        double crackle = (std::fabs(c) > 0.9985 ? c : 0) * 4 * AttackDecay(t, 0.05, 0.3) * (t > 0.05);
+        double crackle = (std::fabs(c) > 0.9985 ? c : 0) * 1.2 * AttackDecay(t, 0.05, 0.3) * (t > 0.05);
         return 0.9 * thump + 1.3 * rumble + 0.5 * burst + crackle;
     });
+    // Saturate: the five same-frame starts add up sample for sample, so the
+    // peak must stay low; a flatter crest keeps the body loud at that peak.
+    Normalize(x, 1.0);
+    for (double& v : x) v = std::tanh(3.0 * v);
+    return x;
 }
 
 // FM bell partial: carrier f, modulator ratio r, index decaying with the
@@ -182,14 +187,17 @@ std::vector<double> Scrape() {
 struct Effect {
     const char* file;
     std::vector<double> (*make)();
-    double peak;  // loudness relative to the others
+    // Peak of the file, 0..1. The mixer puts a full-scale centred effect at
+    // about -7 dBFS of the output, well above the music at its fader's 63;
+    // the explosion stays lower because five starts in one frame add up.
+    double peak;
 };
 
 const Effect Effects[] = {
-    {"menuchoix.wav", MenuTick, 0.35},  {"menuclic.wav", MenuClick, 0.55}, {"back.wav", Rewind, 0.55},
-    {"error1.wav", ErrorBlocked, 0.6},  {"error2.wav", ErrorDead, 0.5},    {"explo.wav", Explosion, 0.45},
-    {"selbomb.wav", PickupChime, 0.5},  {"transfor.wav", Settle, 0.7},     {"message.wav", MessageBell, 0.5},
-    {"push.wav", Scrape, 0.5},
+    {"menuchoix.wav", MenuTick, 0.55},  {"menuclic.wav", MenuClick, 0.8}, {"back.wav", Rewind, 0.85},
+    {"error1.wav", ErrorBlocked, 0.9},  {"error2.wav", ErrorDead, 0.8},   {"explo.wav", Explosion, 0.34},
+    {"selbomb.wav", PickupChime, 0.8},  {"transfor.wav", Settle, 0.95},   {"message.wav", MessageBell, 0.8},
+    {"push.wav", Scrape, 0.85},
 };
 
 }  // namespace
