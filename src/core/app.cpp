@@ -28,8 +28,16 @@
 #include "res/resource.h"
 #include "scene/board_layout.h"
 #include "scene/board_scene.h"
+#include "scene/menu_scene.h"
 #include "scene/theme.h"
 #include "sound/sound.h"
+#include "ui/menu_actions.h"
+#include "ui/menu_pages.h"
+#include "ui/menu_widgets.h"
+#include "ui/modal_loop.h"
+#include "ui/screen_hooks_install.h"
+#include "ui/screens_hooks.h"
+#include "ui/ttf_font.h"
 
 // Colours of the intro emblem, read from font.ini's Logo section.
 Vector3f g_EmblemColors[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
@@ -38,13 +46,8 @@ namespace {
 
 const CameraView MenuView{0, 0, 1.5f};
 
-// Development switches: a window instead of full screen, and a frame limit
-// after which the loop ends by itself (tests, screenshots).
-bool WindowedRequested() {
-    const char* v = std::getenv("ZORVATH_WINDOWED");
-    return v && *v && *v != '0';
-}
-
+// Development switch: a frame limit after which the loop ends by itself
+// (tests, screenshots).
 long FrameLimit() {
     const char* v = std::getenv("ZORVATH_FRAMES");
     if (!v || !*v) return -1;
@@ -71,32 +74,40 @@ void ReadEmblemColours() {
     }
 }
 
-void SampleMouse() {
-    MouseSample& m = g_App.MouseState;
-    int dx = 0, dy = 0;
-    SDL_GetRelativeMouseState(&dx, &dy);
-    m.buttons = SDL_GetMouseState(&m.x, &m.y);
-    m.dx = dx;
-    m.dy = dy;
-}
-
 void InstallHooks() {
     ResetGameHooks();
     InstallSceneHooks();
     InstallGameFileHooks();
     g_GameHooks.EndProgram = [](int status) { EndProgramFromGame(status); };
+    g_GameHooks.SetCurrentMenu = ShowMenuPage;
+    // The game reaches the screens through the front end's call sites, so
+    // whoever fills those serves both.
+    g_GameHooks.LoadScreen = [] { g_ScreenHooks.LoadScreen(); };
+    g_GameHooks.SaveScreen = [] { g_ScreenHooks.SaveScreen(); };
+    g_GameHooks.HighScoreScreen = [] { g_ScreenHooks.HighScoreScreen(); };
+    g_GameHooks.LoadMenuCar = [] {
+        if (!LoadMenuCar()) EndProgramFromGame(0);
+    };
+    g_GameHooks.SaveScreenShot = SaveScreenShot;
+    InstallGameScreens();
+    // The sound layer, for the rules and for the menus.
     g_GameHooks.PlaySound = PlaySound;
     g_GameHooks.FadeToMusic = FadeToMusic;
     g_GameHooks.SetFadeReplay = [](bool on) { g_Sound.FadeReplay = on; };
+    g_ScreenHooks.UpdateMusic = UpdateMusic;
+    g_ScreenHooks.EnableSounds = EnableSounds;
+    g_ScreenHooks.EnableMusic = EnableMusic;
+    g_ScreenHooks.PauseMusic = PauseMusic;
+    g_ScreenHooks.ResumeMusic = ResumeMusic;
+    g_ScreenHooks.FadeOutMusic = FadeOutMusic;
 }
 
-// Until the menus exist the program goes straight into the first level and
-// leaves when the game ends or the player presses Escape.
-void StartFirstGame() {
-    g_App.GameActive = true;
-    g_App.MenuActive = false;
-    g_App.DemoPlayback = false;
-    StartGame(0, 0);
+const char* PageName() {
+    if (CurrentMenu == MainPage) return "main";
+    if (CurrentMenu == GamePage) return "game";
+    if (CurrentMenu == OptionsPage) return "options";
+    if (CurrentMenu == InGamePage) return "in-game";
+    return "none";
 }
 
 }  // namespace
@@ -111,6 +122,7 @@ void StartFirstGame() {
 bool Startup() {
     if (!MakeDirectory("save") || !MakeDirectory("demo")) return false;
     if (!CountThemes()) return false;
+    RegisterFontRecordsLoader();
     if (!LoadConfig()) return false;
     ReadEmblemColours();
 
@@ -139,7 +151,6 @@ bool Startup() {
     if (!InitScore()) return false;
     SDL_ShowCursor(0);
 
-    g_Screen.fullScreen = !WindowedRequested();
     if (!InitSceneView(g_Options.Width, g_Options.Height)) {
         // Leave a configuration the next start can use.
         g_Options.Width = 640;
@@ -149,13 +160,19 @@ bool Startup() {
     }
     SetScreenSize2D(g_Screen.width, g_Screen.height);
     SDL_WM_SetCaption("3DZorvath", "3DZorvath");
-    CreateBoardSceneLists();
+    if (!LoadFonts()) return false;
+    if (!BuildMenus()) return false;
+    if (!LoadSelectionTexture()) return false;
+    // The menu scene also creates the board's display-list names.
+    if (!LoadMenuScene()) return false;
+    if (!LoadMenuCar()) return false;
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
     if (!InitSound()) return false;
     EnableSounds(g_Options.Sound != 0);
     EnableMusic(g_Options.Music != 0);
     g_Sound.FadeReplay = false;
     InstallHooks();
+    if (!BuildFooterLine()) return false;
     return true;
 }
 
@@ -163,13 +180,14 @@ void MainLoop() {
     const long frameLimit = FrameLimit();
     long frames = 0;
     ResetFrameClock();
+    SetCurrentMenu(MainPage);
     ApplyCamera(MenuView.yaw, MenuView.pitch, MenuView.distance);
     MenuLightsOn();
 
     while (!(g_App.QuitRequested && g_App.FadeOut == 0)) {
         StepFrameClock();
         const float step = g_FrameClock.step;
-        UpdateMusic(step);
+        g_ScreenHooks.UpdateMusic(step);
         if (g_App.FadeIn != 0) {
             g_App.FadeIn -= step;
             if (g_App.FadeIn < 0) g_App.FadeIn = 0;
@@ -178,42 +196,33 @@ void MainLoop() {
             g_App.FadeOut -= step;
             if (g_App.FadeOut < 0) g_App.FadeOut = 0;
         }
-        SampleMouse();
+        SampleMouseState();
 
         if (g_App.MenuActive) {
-            // The menu screen: for now a game is started at once, and
-            // coming back here ends the program. Left with Escape, the
-            // board is still loaded and fades out under the game's own
-            // camera; after the end of a game there is nothing to show.
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            if (g_App.GameActive && frames > 0) {
-                ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
-                BoardLightsOn();
-                DrawBoardScene();
-            }
+            g_App.MainPagesShown = CurrentMenu == MainPage || CurrentMenu == GamePage;
+            DrawMenuScreen();
+            g_App.MainPagesShown = false;
+            if (g_App.FadeIn != 0)
+                DrawFadeQuad(0, 0, 0, g_App.FadeIn * 0.01f);
+            else if (g_App.FadeOut == 0)
+                DrawPointer(g_App.MouseState.x, g_App.MouseState.y, 16);
             if (g_App.FadeOut != 0 || g_App.QuitRequested) DrawFadeQuad(0, 0, 0, 1 - g_App.FadeOut * 0.01f);
             SwapScreen();
             g_App.ScenePhase += step * 0.05f;
             g_App.MenuTime += step;
             g_App.MenuSwing = std::cos(g_App.ScenePhase * float(M_PI) * 0.15625f) * 40;
-            if (!g_App.QuitRequested) {
-                if (frames == 0) {
-                    StartFirstGame();
-                } else {
-                    g_App.QuitRequested = true;
-                    g_App.FadeOut = 100;
-                    FadeOutMusic();
-                }
-            }
+            // While a fade runs the events stay queued: nothing acts under it.
+            if (g_App.FadeIn == 0 && g_App.FadeOut == 0 && !g_App.QuitRequested) RunMenuActions();
         } else if (g_App.GameActive) {
             FadeTraceMarks(step);
             DrawBoardScene();
-            if (g_App.FadeIn != 0) DrawFadeQuad(0, 0, 0, g_App.FadeIn * 0.01f);
+            Begin2D();
+            g_ScreenHooks.DrawHud();
+            End2D();
             SwapScreen();
             g_App.ScenePhase += step * 0.02f;
             RunGameFrame();
-            SampleMouse();
+            SampleMouseState();
             if (g_App.MouseState.buttons & (1 | 4)) {
                 if (DragCamera(*ActiveCamera, ActivePreset, g_App.MouseState))
                     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
@@ -224,9 +233,9 @@ void MainLoop() {
         if (frameLimit >= 0 && frames >= frameLimit) {
             // Tests and screenshot scripts read this line to know where the
             // run ended.
-            std::printf("3DZorvath: frame limit %ld reached, %s, area %d level %d, moves %d\n", frames,
+            std::printf("3DZorvath: frame limit %ld reached, %s, area %d level %d, moves %d, %s, page %s\n", frames,
                         g_App.GameActive ? "game running" : "no game", g_Game.area + 1, g_Game.level + 1,
-                        g_Game.moves);
+                        g_Game.moves, g_App.MenuActive ? "menu" : "playing", PageName());
             std::fflush(stdout);
             g_App.QuitRequested = true;
             g_App.FadeOut = 0;
@@ -235,21 +244,24 @@ void MainLoop() {
 }
 
 void Shutdown() {
+    CloseFooterLine();
     FreeScoreTable();
     FreePile();
     ClearUndoHistory(g_UndoHistory, 0);
-    if (g_Screen.surface) CheckGLError();
+    // After an early failure this says that no context was ever made.
+    CheckGLError();
     UnloadTheme();
-    DeleteBoardSceneLists();
+    FreeFonts();
+    FreeMenuScene();
+    FreeMenuCar();
     CloseSound();
+    FreeSelectionTexture();
+    FreeMenus();
     CloseScreen();
 }
 
 int ZorvathMain(int argc, char** argv) {
-    if (TTF_Init() != 0) {
-        std::fprintf(stderr, "Couldn't initialize TTF: %s\n", SDL_GetError());
-        return 1;
-    }
+    if (!InitTrueType()) return 1;
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO) < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
         TTF_Quit();

@@ -390,6 +390,8 @@ ArtModel Fond(const Params& p) {
 
 }  // namespace
 
+ArtModel CarModel(const Params& p, bool morph) { return Car(p, morph); }
+
 std::vector<NamedModel> BuildModels(const Params& p) {
     std::vector<NamedModel> out;
     for (const WallEntry& w : kWallTable) out.push_back({w.file, Wall(p, w.joins)});

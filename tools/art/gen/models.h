@@ -23,5 +23,7 @@ struct WallEntry {
 extern const WallEntry kWallTable[16];
 
 std::vector<NamedModel> BuildModels(const Params& p);
+// The toy racer alone (the menu scene shows it too), or its squatting target.
+ArtModel CarModel(const Params& p, bool morph);
 
 }  // namespace art

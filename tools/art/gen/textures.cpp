@@ -321,8 +321,7 @@ Image Fire(const Params& p) {
     return img;
 }
 
-Image Sky(const Params& p) {
-    const int w = 512, h = 256;
+Image Sky(const Params& p, int w = 512, int h = 256) {
     Image img(w, h, 3);
     const Rgb zenith = p.Colour("sky.zenith"), horizon = p.Colour("sky.horizon"), cloud = p.Colour("sky.cloud");
     const Rgb seaLight = p.Colour("sky.sea_light"), seaShade = p.Colour("sky.sea_shade"), deep = p.Colour("sky.deep");
@@ -365,6 +364,14 @@ Image Sky(const Params& p) {
 }
 
 }  // namespace
+
+Image WheelTexture(const Params& p) { return WheelFace(p); }
+Image GlassTexture(const Params& p) {
+    return SphereMap(p.Colour("car.glass_sky"), p.Colour("car.glass_ground"), p.Colour("car.glass_glint"), 0.35f);
+}
+Image HeadlightTexture(const Params& p) { return Flat(p.Colour("car.headlight"), 16); }
+Image SkyTexture(const Params& p, int width, int height) { return Sky(p, width, height); }
+Image ShadowBlob(const Params& p, float hx, float hy, float r, int n) { return Blob(p, hx, hy, r, n); }
 
 std::vector<NamedImage> BuildTextures(const Params& p) {
     std::vector<NamedImage> out;

@@ -1,0 +1,32 @@
+#include "ui/modal_loop.h"
+
+#include "game/state/app_state.h"
+#include "gfx/gl_screen.h"
+#include "ui/screens_hooks.h"
+
+void SampleMouseState() {
+    MouseSample& m = g_App.MouseState;
+    int dx = 0, dy = 0;
+    SDL_GetRelativeMouseState(&dx, &dy);
+    m.buttons = SDL_GetMouseState(&m.x, &m.y);
+    m.dx = dx;
+    m.dy = dy;
+}
+
+void ModalScreen::Run() {
+    done_ = false;
+    ResetFrameClock();
+    while (!done_) {
+        StepFrameClock();
+        const float step = g_FrameClock.step;
+        if (updateMusic) g_ScreenHooks.UpdateMusic(step);
+        SampleMouseState();
+        Update(step);
+        if (done_) break;
+        Draw();
+        SwapScreen();
+        if (!readEvents) continue;
+        SDL_Event e;
+        while (!done_ && SDL_PollEvent(&e)) HandleEvent(e);
+    }
+}
