@@ -14,7 +14,7 @@ packages=(
   libpng-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils libx11-dev xdotool
   fonts-dejavu-core
 )
 missing=()

@@ -191,6 +191,8 @@ void MainLoop() {
         if (g_App.FadeIn != 0) {
             g_App.FadeIn -= step;
             if (g_App.FadeIn < 0) g_App.FadeIn = 0;
+            // Keys pressed while the menu faded in were not meant for it.
+            if (g_App.FadeIn == 0) DropQueuedInput();
         }
         if (g_App.FadeOut != 0) {
             g_App.FadeOut -= step;

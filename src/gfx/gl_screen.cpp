@@ -47,6 +47,13 @@ void SetDefaultRenderState() {
 
 // Steps 1 to 9 of the opening; `reopen` adds what ReopenScreen does between them.
 bool OpenMode(int width, int height, bool fullScreen, bool reopen) {
+    // sdl12-compat draws a full-screen GL mode smaller than the desktop into
+    // a framebuffer object of its own and scales that onto a desktop-sized
+    // window; what the program draws does not come out whole that way (at
+    // 640 x 480 on a larger screen only the lower-left part of the view
+    // shows). Without that scaling it opens the mode itself, and a screen
+    // that cannot switch shows the whole picture centred.
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_ShowCursor(0);
     if (reopen) g_Screen.initialised = false;

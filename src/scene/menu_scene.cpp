@@ -101,8 +101,7 @@ void DrawCarScene() {
     MenuScene& s = g_MenuScene;
     if (g_App.MenuTime > 128) g_App.MenuTime -= 128;
     const float time = g_App.MenuTime;
-    if (!s.carLoaded) return;
-    s.MenuCarMorph.ApplyMorph(MorphFactor(time));
+    if (s.carLoaded) s.MenuCarMorph.ApplyMorph(MorphFactor(time));
 
     glPushMatrix();
     glTranslatef(-0.5f, -0.25f, -1.0f);
@@ -124,11 +123,19 @@ void DrawCarScene() {
     glDisable(GL_DEPTH_TEST);
     Bind(s.floorShading);
     FloorQuad(-4, -4, 4, 4, 0, 0, 1, 1);
-    Bind(s.carShadow);
-    FloorQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
+    // Without its car (between FreeMenuCar and LoadMenuCar) the floor
+    // stays, bare.
+    if (s.carLoaded) {
+        Bind(s.carShadow);
+        FloorQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
+    }
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
+    if (!s.carLoaded) {
+        glPopMatrix();
+        return;
+    }
 
     double modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);

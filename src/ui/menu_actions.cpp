@@ -36,11 +36,7 @@ void RunAction(int id) {
         case IdHighScores: g_ScreenHooks.HighScoreScreen(); break;
         case IdOrder: g_ScreenHooks.ShowPages(2); break;
         case IdAbout: g_ScreenHooks.CreditsScreen(); break;
-        case IdQuit:
-            g_App.QuitRequested = true;
-            g_App.FadeOut = 100;
-            g_ScreenHooks.FadeOutMusic();
-            break;
+        case IdQuit: RequestQuit(); break;
         case IdPlay: StartFromMenu(0, 0, false); break;
         case IdCode:
             if (g_ScreenHooks.CodeEntryScreen(&area, &level)) StartFromMenu(area, level, false);
@@ -92,6 +88,19 @@ void ChangeOption(int choice) {
 
 }  // namespace
 
+void RequestQuit() {
+    g_App.QuitRequested = true;
+    g_App.FadeOut = 100;
+    g_ScreenHooks.FadeOutMusic();
+}
+
+void DropQueuedInput() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0) {
+    }
+}
+
 void ResumeGame() {
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
     BoardLightsOn();
@@ -117,6 +126,16 @@ void DispatchMenuEvent(int code, int id, int secondId) {
 }
 
 void RunMenuActions() {
+    // Closing the window or SIGTERM (SDL makes a quit event of both) leaves
+    // the way Quit does, through the fade-out and the normal shutdown; the
+    // widgets would drop it with the other events and leave the program
+    // deaf to a termination request.
+    SDL_Event quit;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) {
+        RequestQuit();
+        return;
+    }
     int id = -1, second = -1;
     const int code = PollMenuEvent(&id, &second);
     DispatchMenuEvent(code, id, second);

@@ -18,5 +18,11 @@ void ApplyPendingResolution();
 // The pause before a mode switch, in milliseconds (1000; tests shorten it).
 extern unsigned ResolutionPauseMs;
 
+// Drops the key and pointer events that piled up under a fade (a quit
+// request stays queued).
+void DropQueuedInput();
+// The main page's Quit: the fade-out starts, the music fades with it.
+void RequestQuit();
+
 // Back into the running game from the in-game page.
 void ResumeGame();

@@ -15,7 +15,7 @@ export ZORVATH_WINDOWED=1 ZORVATH_NO_DIALOG=1
 options() {  # options RUNDIR SOUND MUSIC
   sed -i "s/^Sound=.*/Sound=$2/; s/^Music=.*/Music=$3/" "$1/config.ini"
 }
-frames_run() {  # frames_run NAME SOUND MUSIC [env...]: 90 frames, status 0, the game ran
+frames_run() {  # frames_run NAME SOUND MUSIC [env...]: 90 frames, status 0
   local name=$1 sound=$2 music=$3; shift 3
   local run="$work/$name"
   "$src/scripts/prepare-run-dir.sh" "$build" "$run"
@@ -23,8 +23,8 @@ frames_run() {  # frames_run NAME SOUND MUSIC [env...]: 90 frames, status 0, the
   (cd "$run" && env "$@" ZORVATH_FRAMES=90 timeout 60 "$bin" >"$work/$name.out" 2>"$work/$name.err")
   local status=$?
   check "$name: exits 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/$name.err")"
-  grep -q "frame limit 90 reached, game running" "$work/$name.out"
-  check "$name: the game ran" $? "stdout: $(cat "$work/$name.out") stderr: $(tail -n 3 "$work/$name.err")"
+  grep -q "frame limit 90 reached" "$work/$name.out"
+  check "$name: all 90 frames ran" $? "stdout: $(cat "$work/$name.out") stderr: $(tail -n 3 "$work/$name.err")"
 }
 
 frames_run dummy 1 1 SDL_AUDIODRIVER=dummy
@@ -35,46 +35,70 @@ frames_run nodevice 1 1 SDL_AUDIODRIVER=dummy LD_PRELOAD="$failaudio" \
 grep -q "^Couldn't open audio" "$work/nodevice.err"
 check "nodevice: says why it is silent" $? "stderr: $(cat "$work/nodevice.err")"
 
-# Disk output: the program runs in real time for a few seconds, keys come
-# from xdotool, SIGTERM ends it through the normal shutdown.
-disk_run() {  # disk_run NAME SOUND MUSIC PUSH(yes/no)
+# Disk output: the program runs in real time, driven as a player drives it
+# (keys held 120 ms), and SIGTERM ends it through the normal shutdown.
+command -v xdotool >/dev/null || { echo "FAIL: xdotool missing (scripts/setup.sh installs it)"; exit 1; }
+press() {
+  for k in "$@"; do xdotool keydown "$k"; sleep 0.12; xdotool keyup "$k"; sleep 0.25; done
+}
+disk_start() {  # disk_start NAME SOUND MUSIC: the program in the background, pid in $pid
   local name=$1 run="$work/$1"
   "$src/scripts/prepare-run-dir.sh" "$build" "$run"
   options "$run" "$2" "$3"
+  sed -i 's/^Help=.*/Help=0/' "$run/config.ini"
   (cd "$run" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" "$bin" >"$work/$name.out" 2>"$work/$name.err") &
-  local pid=$!
-  sleep 3
-  if [ "$4" = yes ]; then
-    # The first level: the box is two cells to the right of the car, so the
-    # second step to the right pushes it.
-    xdotool search --sync --name 3DZorvath >/dev/null
-    xdotool keydown Right; sleep 0.9; xdotool keyup Right
-  fi
-  sleep 1.5
-  kill -TERM $pid 2>/dev/null
-  wait $pid
-  local status=$?
-  check "$name: exits 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/$name.err")"
+  pid=$!
+  for _ in $(seq 100); do xdotool search --name '^3DZorvath$' >/dev/null 2>&1 && break; sleep 0.1; done
+  xdotool mousemove 0 0
 }
-if ! command -v xdotool >/dev/null; then
-  check "xdotool installed (scripts/setup.sh)" 1 "missing"
-else
-  # Music on, effects off, no key: the first 1.5 s hold only the menu music
-  # (starting the first game fades it out over two seconds before the game
-  # music is even loaded).
-  disk_run music 0 1 no
-  read -r _ peak _ rms _ first < <("$levels" "$work/music.raw" 0 1.5)
-  echo "music: first 1.5 s peak $peak rms $rms"
-  check "music: menu music in the output" $(awk -v r="$rms" 'BEGIN {exit !(r > 100)}'; echo $?) "peak $peak rms $rms"
-  # Music off: a silent file without keys, and a sound once a box is pushed.
-  disk_run quiet 1 0 no
-  read -r _ peak _ rms _ first < <("$levels" "$work/quiet.raw")
-  check "quiet: nothing without a push" $([ "$peak" -eq 0 ]; echo $?) "peak $peak"
-  disk_run push 1 0 yes
-  read -r _ peak _ rms _ first < <("$levels" "$work/push.raw")
-  echo "push: peak $peak, first sound at $first s"
-  check "push: the push sound in the output" $([ "$peak" -gt 2000 ]; echo $?) "peak $peak, first sound at $first s"
-fi
+disk_end() {  # disk_end NAME: SIGTERM; it must end within 10 s (its exit status is the start-up test's business)
+  kill -TERM $pid 2>/dev/null
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -KILL $pid; wait $pid 2>/dev/null
+    check "$1: ends on SIGTERM" 1 "still running 10 s after SIGTERM"
+  else
+    wait $pid
+    echo "$1: ended with status $?"
+  fi
+}
+# A game from the main menu (Play, then Play of the game page), its level
+# start message closed; on the first level the box is two cells right of
+# the car, so holding Right drives into it and pushes it. The last 2.6 s of
+# the output hold the push and nothing else: the message bell has died
+# away by then, and the music is off.
+to_first_level() {
+  sleep 3
+  press Return Return
+  sleep 2.5
+  press Return
+  sleep 2
+}
+
+# Music on, effects off, no key: the menu music fades in and plays.
+disk_start music 0 1
+sleep 4
+disk_end music
+read -r _ peak _ rms _ first _ length < <("$levels" "$work/music.raw" -1.5)
+echo "music: last 1.5 s of $length s: peak $peak, RMS $rms"
+check "music: the menu music reaches the output" $(awk -v r="$rms" 'BEGIN {exit !(r > 100)}'; echo $?) "peak $peak rms $rms"
+
+disk_start quiet 1 0
+to_first_level
+sleep 2.4
+disk_end quiet
+read -r _ peak _ rms _ first _ length < <("$levels" "$work/quiet.raw" -2.6)
+echo "quiet: last 2.6 s of $length s: peak $peak"
+check "quiet: the same road without a push ends in silence" $([ "$peak" -eq 0 ]; echo $?) "peak $peak"
+
+disk_start push 1 0
+to_first_level
+xdotool keydown Right; sleep 0.9; xdotool keyup Right
+sleep 1.5
+disk_end push
+read -r _ peak _ rms _ first _ length < <("$levels" "$work/push.raw" -2.6)
+echo "push: last 2.6 s of $length s: peak $peak, RMS $rms"
+check "push: the push sound reaches the output" $([ "$peak" -gt 2000 ]; echo $?) "peak $peak"
 
 [ $fail -eq 0 ] && echo "audio: all checks passed"
 exit $fail

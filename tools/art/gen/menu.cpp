@@ -220,6 +220,7 @@ ArtModel Emblem(const Params& p, bool morph) {
     ArtModel m;
     m.AddMaterial(Lit(p, "mn_lettre", "car.body"));
     m.AddMaterial(Lit(p, "mn_lettre3d", "menu.gold"));
+    m.AddMaterial(Lit(p, "mn_contour", "menu.letter_outline"));
     m.AddMaterial(Lit(p, "mn_socle", "wall.stone"));
     m.AddMaterial(Lit(p, "mn_socledessus", "wall.top"));
     AddIslandMaterials(m, p);
@@ -248,10 +249,20 @@ ArtModel Emblem(const Params& p, bool morph) {
         total += w + (c[1] ? gap : 0.0f);
     }
     ArtMesh front = NewMesh("Zorvath", "mn_lettre");
+    // Each letter again, fatter and set back a little, in a dark tone: a rim
+    // round the letter that keeps it apart from the sky behind.
+    ArtMesh frontRim = NewMesh("ZorvathContour", "mn_contour");
+    const float rimScale = p.Num("emblem.outline");
     float x = -total / 2;
     const float frontZ = radius * 0.5f;
     for (size_t i = 0; i < letters.size(); ++i) {
         ArtMesh& g = letters[i];
+        ArtMesh rim;
+        EmblemGlyph(rim, name[i], h1, tube * rimScale, segs);
+        rim.Translate({0, 0, -tube * 0.7f});
+        g.Append(rim);
+        const size_t letterVerts = g.pos.size() - rim.pos.size();
+        const size_t letterTris = g.tris.size() - rim.tris.size();
         const float s = 1.0f + stretch * (i % 2 ? 1.0f : 0.55f);
         g.Scale({1, s, 1});
         // Lean about the letter's foot.
@@ -262,7 +273,20 @@ ArtModel Emblem(const Params& p, bool morph) {
             q.y = cx * std::sin(a) + q.y * std::cos(a);
         }
         g.Translate({x, ground + tube, frontZ});
-        front.Append(g);
+        // Split the letter and its rim again after shaping them as one.
+        ArtMesh letter, outline;
+        letter.pos.assign(g.pos.begin(), g.pos.begin() + long(letterVerts));
+        letter.uv.assign(g.uv.begin(), g.uv.begin() + long(letterVerts));
+        letter.tris.assign(g.tris.begin(), g.tris.begin() + long(letterTris));
+        outline.pos.assign(g.pos.begin() + long(letterVerts), g.pos.end());
+        outline.uv.assign(g.uv.begin() + long(letterVerts), g.uv.end());
+        for (size_t t = letterTris; t < g.tris.size(); ++t) {
+            auto tri = g.tris[t];
+            for (auto& v : tri) v -= uint32_t(letterVerts);
+            outline.tris.push_back(tri);
+        }
+        front.Append(letter);
+        frontRim.Append(outline);
         x += widths[i] + gap;
     }
 
@@ -286,6 +310,18 @@ ArtModel Emblem(const Params& p, bool morph) {
     dee.Translate({-bigTotal / 2 + w3 + bigGap, 0, 0});
     big.Append(three);
     big.Append(dee);
+    ArtMesh bigRim = NewMesh("TroisDContour", "mn_contour");
+    {
+        ArtMesh r3, rd;
+        EmblemGlyph(r3, '3', h2, bigTube * rimScale, segs);
+        EmblemGlyph(rd, 'D', h2, bigTube * rimScale, segs);
+        r3.Translate({-bigTotal / 2, 0, -bigTube * 0.7f});
+        rd.Translate({-bigTotal / 2 + w3 + bigGap, 0, -bigTube * 0.7f});
+        bigRim.Append(r3);
+        bigRim.Append(rd);
+        bigRim.Scale({1, 1.0f + stretch * 0.6f, 1});
+        bigRim.Translate({0, ground + plinthH + 0.09f + bigTube, plinthZ});
+    }
     big.Scale({1, 1.0f + stretch * 0.6f, 1});
     big.Translate({0, ground + plinthH + 0.09f + bigTube, plinthZ});
 
@@ -295,7 +331,7 @@ ArtModel Emblem(const Params& p, bool morph) {
     Bush(leaves, {-radius * 0.7f, ground + 0.3f, -radius * 0.15f}, 0.42f, seed + 5);
     Bush(leaves, {radius * 0.7f, ground + 0.3f, -radius * 0.15f}, 0.42f, seed + 6);
     if (morph) leaves.Scale({1.0f, 1.0f + stretch * 0.3f, 1.0f});
-    Keep(m, {&front, &plinth, &cap, &big, &leaves});
+    Keep(m, {&front, &frontRim, &plinth, &cap, &big, &bigRim, &leaves});
     return m;
 }
 
