@@ -253,6 +253,7 @@ void Shutdown() {
     // After an early failure this says that no context was ever made.
     CheckGLError();
     UnloadTheme();
+    FreeGameScreens();
     FreeFonts();
     FreeMenuScene();
     FreeMenuCar();

@@ -33,3 +33,8 @@ void InstallGameScreens() {
     s.CreditsScreen = CreditsScreen;
     s.DrawHud = DrawHud;
 }
+
+void FreeGameScreens() {
+    CloseHudFonts();
+    ReleaseTransition();
+}

@@ -5,3 +5,8 @@
 #pragma once
 
 void InstallGameScreens();
+
+// What a game left open when the program ends in the middle of one (a quit
+// event, a fatal error): the HUD fonts and the transition picture, freed
+// while the TrueType layer and the GL context still exist.
+void FreeGameScreens();
