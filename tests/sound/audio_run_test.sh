@@ -51,7 +51,7 @@ disk_start() {  # disk_start NAME SOUND MUSIC: the program in the background, pi
   for _ in $(seq 100); do xdotool search --name '^3DZorvath$' >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool mousemove 0 0
 }
-disk_end() {  # disk_end NAME: SIGTERM; it must end within 10 s (its exit status is the start-up test's business)
+disk_end() {  # disk_end NAME: SIGTERM ends it through the normal shutdown, status 0
   kill -TERM $pid 2>/dev/null
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then
@@ -59,7 +59,8 @@ disk_end() {  # disk_end NAME: SIGTERM; it must end within 10 s (its exit status
     check "$1: ends on SIGTERM" 1 "still running 10 s after SIGTERM"
   else
     wait $pid
-    echo "$1: ended with status $?"
+    local status=$?
+    check "$1: exits 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 3 "$work/$1.err")"
   fi
 }
 # A game from the main menu (Play, then Play of the game page), its level
