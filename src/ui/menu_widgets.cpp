@@ -249,6 +249,12 @@ int PollMenuEvent(int* outId, int* outSecondId) {
     // 2. The frame's events, until one has a result.
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) {
+            // Not the widgets' to drop: it stays queued for the caller,
+            // which ends the program with it.
+            SDL_PushEvent(&ev);
+            break;
+        }
         if (!menu) continue;
         switch (ev.type) {
             case SDL_KEYUP:

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/hooks.h"
 #include "game/state/app_state.h"
 #include "res/ini_file.h"
 #include "res/language.h"
@@ -65,6 +66,7 @@ protected:
         WriteConfig("Width=640\nHeight=480\nSpeed=10\nDifficulty=0\nHelp=1\nSound=1\nMusic=1\nMipMapping=0\nReflect=0\nLang=en\n");
         ASSERT_TRUE(LoadConfigOptions());
         ASSERT_TRUE(BuildMenus());
+        ASSERT_TRUE(BuildFooterLine());
         ResetScreenHooks();
         for (int& c : g_Calls) c = 0;
         g_ScreenHooks.PauseMusic = [] { ++g_Calls[0]; };
@@ -249,6 +251,23 @@ TEST_F(Pages, BackAppliesAndSavesEscapeDoesNeither) {
     Keys({SDLK_DOWN, SDLK_RETURN, SDLK_RIGHT, SDLK_UP, SDLK_RETURN});  // Difficulty Normal, Back
     EXPECT_EQ(g_Calls[0], 1);
     EXPECT_NE(ReadFile("config.ini").find("Difficulty=1"), std::string::npos);
+}
+
+// A mode that cannot be opened: the message, config.ini with the size asked
+// for, and the program's end with status 0.
+TEST_F(Pages, FailedChangeEndsTheProgram) {
+    static int endStatus;
+    endStatus = -1;
+    g_GameHooks.EndProgram = [](int status) { endStatus = status; };
+    g_Options.PendingWidth = 0;
+    g_Options.PendingHeight = 0;
+    testing::internal::CaptureStderr();
+    DispatchMenuEvent(MenuEventActivated, IdOptionsBack, -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("couldn't change resolution\n"), std::string::npos) << err;
+    EXPECT_EQ(endStatus, 0);
+    EXPECT_NE(ReadFile("config.ini").find("Width=0"), std::string::npos);
+    ResetGameHooks();
 }
 
 TEST_F(Pages, ActionsReachTheirScreens) {

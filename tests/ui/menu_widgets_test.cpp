@@ -225,6 +225,18 @@ TEST_F(Widgets, ClicksNeedPressAndReleaseOnOneRow) {
     EXPECT_EQ(p.second, 31);
 }
 
+// A quit request is left in the queue for the loop, not dropped.
+TEST_F(Widgets, QuitEventStaysQueued) {
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    Key(SDLK_DOWN, true, true);
+    EXPECT_EQ(PollOnce().code, MenuEventNone);
+    SDL_Event e;
+    ASSERT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUITMASK), 1);
+    EXPECT_EQ(e.type, SDL_QUIT);
+}
+
 TEST_F(Widgets, LongTextsAreCut) {
     std::vector<uint16_t> longText(100, uint16_t('x'));
     longText.back() = 0;
