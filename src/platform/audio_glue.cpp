@@ -165,7 +165,7 @@ bool AudioGlueInit(int rate, int bufferBytes, int sfxVoices) {
     want.callback = AudioCallback;
     // MikMod must exist before the first callback can run.
     if (!OpenMikMod(rate, sfxVoices)) return false;
-    // No "obtained" spec: SDL converts to whatever the device really takes,
+    // No "obtained" SDL_AudioSpec: SDL converts to whatever the device really takes,
     // so the callback always fills 16-bit stereo at our rate.
     if (SDL_OpenAudio(&want, nullptr) < 0) {
         std::fprintf(stderr, "Couldn't open audio: %s\n", SDL_GetError());
