@@ -20,6 +20,7 @@
 #include "game_driver.h"
 #include "res/language.h"
 #include "ui/hud.h"
+#include "ui/screen_input.h"
 #include "ui/menu_screens.h"
 #include "ui/record_screens.h"
 #include "ui/ttf_font.h"
@@ -256,6 +257,39 @@ TEST_F(Screens, CreditsWithoutAFileCanStillBeLeft) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Credit file not found !!!"), std::string::npos);
 }
 
+// Every shipped credits line, in the fonts font.ini gives the credits, fits
+// the width of the smallest screen, and the game's reader takes the whole
+// file within its 200 lines.
+TEST_F(Screens, ShippedCreditsFitA640WideScreen) {
+    const std::string fontIni = std::string(ZORVATH_SOURCE_DIR) + "/data/fonts/font.ini";
+    FontSpec big, small;
+    LoadFontSpec(fontIni.c_str(), big, "FontCreditBig");
+    LoadFontSpec(fontIni.c_str(), small, "FontCreditSmall");
+    for (const char* lang : {"en", "fr"}) {
+        const std::string path = std::string(ZORVATH_BINARY_DIR) + "/pak/data/credit_" + lang + ".txt";
+        Utf16TextFile file;
+        ASSERT_TRUE(file.Open(path.c_str())) << path;
+        int lines = 0, headings = 0;
+        WideText raw;
+        while (file.ReadLine(raw)) {
+            ++lines;
+            const CreditLine line = ClassifyCreditLine(raw);
+            if (line.kind == CreditKind::Empty) continue;
+            headings += line.kind == CreditKind::Heading;
+            const FontSpec& spec = line.kind == CreditKind::Heading ? big : small;
+            const std::string file_ = std::string(spec.path).substr(std::strlen("zip:data.pak,data/fonts/"));
+            GLFontTTF font;
+            ASSERT_TRUE(font.Open(StagedFont(file_.c_str()).c_str(), spec.size)) << spec.path;
+            const int id = font.RenderText(line.text.Units());
+            const TextSlot* slot = font.FindSlot(id);
+            ASSERT_NE(slot, nullptr) << line.text.ToUtf8();
+            EXPECT_LE(slot->width, 620) << lang << ": " << line.text.ToUtf8();
+        }
+        EXPECT_LE(lines, MaxCreditLines) << lang;
+        EXPECT_GE(headings, 4) << lang;
+    }
+}
+
 TEST_F(Screens, HelpMessageOutlivesAnArrowAndEndsOnSpace) {
     {
         EventFeeder feed({{KeyUp(SDLK_LEFT)}, {KeyUp(SDLK_KP8)}, {ButtonUp()}, {KeyUp(SDLK_SPACE)}, {KeyUp(SDLK_b)}});
@@ -265,6 +299,25 @@ TEST_F(Screens, HelpMessageOutlivesAnArrowAndEndsOnSpace) {
     const std::vector<SDL_Event> left = Leftover();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].key.keysym.sym, SDLK_b);
+}
+
+TEST_F(Screens, SaveDemoQuestionReturnAnswersThePointersSide) {
+    BeginGame(0, 0, 0);
+    ASSERT_TRUE(Step(East));
+    ASSERT_TRUE(Step(East));
+    SDL_WarpMouse(600, 240);  // the right half: no
+    {
+        EventFeeder feed({{KeyUp(SDLK_LEFT)}, {KeyUp(SDLK_RETURN)}});
+        SaveDemoQuestion();
+    }
+    EXPECT_FALSE(Exists(DemoFileName(0, 0)));
+    {
+        EventFeeder feed({{KeyUp(SDLK_y)}});  // wherever the pointer is
+        SaveDemoQuestion();
+    }
+    DemoFileData demo;
+    ASSERT_TRUE(ReadDemoFile(DemoFileName(0, 0).c_str(), demo));
+    EXPECT_EQ(demo.codes, (std::vector<uint8_t>{2, 2}));
 }
 
 TEST_F(Screens, AQuitEventEndsEveryScreenAndStaysQueued) {
