@@ -4,7 +4,8 @@
 //    interleaved with runs of the music alone so both see the same load;
 //  - the wall time InitSound takes with the device open and all ten samples
 //    loaded from data.pak (target: under 50 ms), with SDL's dummy driver
-//    unless SDL_AUDIODRIVER says otherwise.
+//    unless SDL_AUDIODRIVER says otherwise; and what switching the music on
+//    (the start-up step after it) adds.
 // Run from anywhere: it reads the build's data.pak.
 #include <SDL/SDL.h>
 #include <mikmod.h>
@@ -105,7 +106,7 @@ int Startup() {
         return 1;
     }
     const int rounds = 15;
-    std::vector<double> init;
+    std::vector<double> init, music;
     std::printf("InitSound: %d rounds (device %s) ", rounds, std::getenv("SDL_AUDIODRIVER"));
     for (int r = 0; r < rounds; ++r) {
         double t0 = WallMs();
@@ -115,14 +116,21 @@ int Startup() {
             std::fprintf(stderr, "\nbench_sound: no audio device opened\n");
             return 1;
         }
+        // The next start-up step: the options, music on loads the menu module.
+        EnableSounds(true);
+        EnableMusic(true);
+        double t2 = WallMs();
         CloseSound();
         init.push_back(t1 - t0);
+        music.push_back(t2 - t1);
         std::printf(".");
         std::fflush(stdout);
     }
     std::printf("\n");
     std::printf("InitSound (device + 10 samples from data.pak): median %.2f ms, max %.2f ms (target < 50 ms)\n",
                 Median(init), *std::max_element(init.begin(), init.end()));
+    std::printf("then music on (loads and starts the menu module):  median %.2f ms, max %.2f ms\n", Median(music),
+                *std::max_element(music.begin(), music.end()));
     SDL_Quit();
     return 0;
 }
