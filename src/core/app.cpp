@@ -32,6 +32,7 @@
 #include "scene/board_scene.h"
 #include "scene/menu_scene.h"
 #include "scene/theme.h"
+#include "sound/sound.h"
 #include "ui/menu_actions.h"
 #include "ui/menu_pages.h"
 #include "ui/menu_widgets.h"
@@ -93,6 +94,16 @@ void InstallHooks() {
     InstallGameScreens();
     // The main page's Order entry opens the information pages.
     g_ScreenHooks.ShowPages = [](int page) { ShowPages(page); };
+    // The sound layer, for the rules and for the menus.
+    g_GameHooks.PlaySound = PlaySound;
+    g_GameHooks.FadeToMusic = FadeToMusic;
+    g_GameHooks.SetFadeReplay = [](bool on) { g_Sound.FadeReplay = on; };
+    g_ScreenHooks.UpdateMusic = UpdateMusic;
+    g_ScreenHooks.EnableSounds = EnableSounds;
+    g_ScreenHooks.EnableMusic = EnableMusic;
+    g_ScreenHooks.PauseMusic = PauseMusic;
+    g_ScreenHooks.ResumeMusic = ResumeMusic;
+    g_ScreenHooks.FadeOutMusic = FadeOutMusic;
 }
 
 const char* PageName() {
@@ -168,6 +179,10 @@ bool Startup() {
     if (!LoadMenuScene()) return false;
     if (!LoadMenuCar()) return false;
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
+    if (!InitSound()) return false;
+    EnableSounds(g_Options.Sound != 0);
+    EnableMusic(g_Options.Music != 0);
+    g_Sound.FadeReplay = false;
     InstallHooks();
     if (!BuildFooterLine()) return false;
     return true;
@@ -254,6 +269,7 @@ void Shutdown() {
     FreeFonts();
     FreeMenuScene();
     FreeMenuCar();
+    CloseSound();
     FreeSelectionTexture();
     FreeMenus();
     CloseScreen();
