@@ -32,10 +32,12 @@
 #include "scene/board_scene.h"
 #include "scene/menu_scene.h"
 #include "scene/theme.h"
+#include "sound/sound.h"
 #include "ui/menu_actions.h"
 #include "ui/menu_pages.h"
 #include "ui/menu_widgets.h"
 #include "ui/modal_loop.h"
+#include "ui/screen_hooks_install.h"
 #include "ui/screens_hooks.h"
 #include "ui/ttf_font.h"
 #include "ui/window_mode.h"
@@ -91,8 +93,19 @@ void InstallHooks() {
         if (!LoadMenuCar()) EndProgramFromGame(0);
     };
     g_GameHooks.SaveScreenShot = SaveScreenShot;
+    InstallGameScreens();
     // The main page's Order entry opens the information pages.
     g_ScreenHooks.ShowPages = [](int page) { ShowPages(page); };
+    // The sound layer, for the rules and for the menus.
+    g_GameHooks.PlaySound = PlaySound;
+    g_GameHooks.FadeToMusic = FadeToMusic;
+    g_GameHooks.SetFadeReplay = [](bool on) { g_Sound.FadeReplay = on; };
+    g_ScreenHooks.UpdateMusic = UpdateMusic;
+    g_ScreenHooks.EnableSounds = EnableSounds;
+    g_ScreenHooks.EnableMusic = EnableMusic;
+    g_ScreenHooks.PauseMusic = PauseMusic;
+    g_ScreenHooks.ResumeMusic = ResumeMusic;
+    g_ScreenHooks.FadeOutMusic = FadeOutMusic;
 }
 
 const char* PageName() {
@@ -169,6 +182,10 @@ bool Startup() {
     if (!LoadMenuScene()) return false;
     if (!LoadMenuCar()) return false;
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
+    if (!InitSound()) return false;
+    EnableSounds(g_Options.Sound != 0);
+    EnableMusic(g_Options.Music != 0);
+    g_Sound.FadeReplay = false;
     InstallHooks();
     if (!BuildFooterLine()) return false;
     return true;
@@ -253,9 +270,11 @@ void Shutdown() {
     // After an early failure this says that no context was ever made.
     CheckGLError();
     UnloadTheme();
+    FreeGameScreens();
     FreeFonts();
     FreeMenuScene();
     FreeMenuCar();
+    CloseSound();
     FreeSelectionTexture();
     FreeMenus();
     CloseScreen();

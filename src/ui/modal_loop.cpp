@@ -28,6 +28,17 @@ void ModalScreen::Run() {
         SwapScreen();
         if (!readEvents) continue;
         SDL_Event e;
-        while (!done_ && PollInputEvent(&e)) HandleEvent(e);
+        while (!done_ && PollInputEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                // The window was closed or the program told to end: the
+                // screen gives way and leaves the event queued, so every
+                // screen its caller opens next gives way too, down to the
+                // menu or the game, which end the program.
+                SDL_PushEvent(&e);
+                done_ = true;
+                break;
+            }
+            HandleEvent(e);
+        }
     }
 }

@@ -15,7 +15,8 @@
 // updateMusic is cleared), the mouse is sampled into g_App.MouseState,
 // Update(step) runs, Draw() fills the back buffer, the buffers are swapped,
 // then every pending event goes to HandleEvent (unless readEvents is
-// cleared, as for a short pause). The clock is reset when Run starts so the
+// cleared, as for a short pause). A quit event ends the screen and stays
+// queued for the loop that ends the program. The clock is reset when Run starts so the
 // first frame does not count the time spent before it.
 #pragma once
 

@@ -41,7 +41,6 @@ constexpr ScreenHooks DefaultScreenHooks() {
     h.CreditsScreen = NoCredits;
     h.ShowPages = NoPages;
     h.DrawHud = Silent;
-    h.ReloadOverlays = Silent;
     h.UpdateMusic = NoUpdate;
     h.EnableSounds = NoSwitch;
     h.EnableMusic = NoSwitch;

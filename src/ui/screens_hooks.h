@@ -20,9 +20,6 @@ struct ScreenHooks {
     void (*ShowPages)(int page);
     // The head-up display of a game frame, inside Begin2D/End2D.
     void (*DrawHud)();
-    // After the video mode was opened again during a game (Alt+Return): the
-    // head-up display and the overlays upload their textures again.
-    void (*ReloadOverlays)();
 
     // Sound layer calls the menus make besides g_GameHooks.PlaySound.
     void (*UpdateMusic)(float step);

@@ -114,6 +114,9 @@ ZORVATH_DEV_CODE=TESTCODE10 start_window "$run" shots TESTCODE10
 sleep 3
 press Return Return
 sleep 2
+# The level-start message waits for a key.
+press space
+sleep 0.5
 press F10 F10
 sleep 0.5
 check "F10 twice writes two screenshots" $([ -f "$run/ScreenShot00.bmp" ] && [ -f "$run/ScreenShot01.bmp" ] && [ ! -e "$run/ScreenShot02.bmp" ]; echo $?) "$(ls "$run")"
@@ -123,6 +126,9 @@ out=$("$shotcheck" "$run/ScreenShot01.bmp" 640 480 "$X" "$Y")
 check "screenshot upright, 24-bit, 640x480" $? "$out"
 press Escape Up Return
 sleep 1
+# Ending the game shows the best results; any key leaves them.
+press Escape
+sleep 0.5
 press Up Return
 wait_end 20
 check "in-game Quit then Quit ends with status 0" $([ $status -eq 0 ]; echo $?) "status $status: $(tail -n 5 "$work/shots.err")"

@@ -1,4 +1,4 @@
-// zorvath-textc [--lf] [--any-keys] SOURCE.txt OUTPUT.txt
+// zorvath-textc [--lf] [--any-keys] [--lines] SOURCE.txt OUTPUT.txt
 //
 // Turns a UTF-8 language source into the game's UTF-16LE language file: the
 // mark FF FE, then key=value lines ended by CR LF (LF with --lf).
@@ -8,6 +8,9 @@
 // line at the first one, so the rest would be lost silently), a line too long
 // for the reader's line buffer, and any key the game reads that is missing
 // (the game's own key table; --any-keys skips that check).
+// --lines: a plain text read line by line (the credits): every line but the
+// '#' comments is kept as it stands, blank lines included (they are gaps);
+// only the UTF-8, control-character and length checks apply.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -75,15 +78,17 @@ bool Utf8ToUtf16(const std::string& s, std::vector<uint16_t>& out) {
 int main(int argc, char** argv) {
     bool crlf = true;
     bool requireKeys = true;
+    bool plainLines = false;
     std::vector<std::string> pos;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--lf") == 0) crlf = false;
         else if (strcmp(argv[i], "--crlf") == 0) crlf = true;
         else if (strcmp(argv[i], "--any-keys") == 0) requireKeys = false;
+        else if (strcmp(argv[i], "--lines") == 0) plainLines = true;
         else pos.push_back(argv[i]);
     }
     if (pos.size() != 2) {
-        fprintf(stderr, "usage: zorvath-textc [--lf|--crlf] [--any-keys] SOURCE.txt OUTPUT.txt\n");
+        fprintf(stderr, "usage: zorvath-textc [--lf|--crlf] [--any-keys] [--lines] SOURCE.txt OUTPUT.txt\n");
         return 2;
     }
     const std::string& src = pos[0];
@@ -98,11 +103,26 @@ int main(int argc, char** argv) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
+    size_t lineCount = 0;
     const size_t endUnits = crlf ? 2 : 1;
     while (std::getline(in, line)) {
         ++lineNo;
         const std::string at = src + ":" + std::to_string(lineNo) + ": ";
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (plainLines) {
+            if (!line.empty() && line[0] == '#') continue;
+            for (unsigned char c : line)
+                if (c < 0x20 || c == 0x7F) return Fail(at + "control character (a tab?) in the line");
+            std::vector<uint16_t> lineUnits;
+            if (!Utf8ToUtf16(line, lineUnits)) return Fail(at + "not valid UTF-8");
+            if (lineUnits.size() + endUnits > ReaderLineUnits)
+                return Fail(at + "line too long for the game's reader (" + std::to_string(lineUnits.size()) + " units)");
+            units.insert(units.end(), lineUnits.begin(), lineUnits.end());
+            if (crlf) units.push_back(0x000D);
+            units.push_back(0x000A);
+            ++lineCount;
+            continue;
+        }
         if (line.empty() || line[0] == '#') continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) return Fail(at + "no '=' in the line");
@@ -119,7 +139,7 @@ int main(int argc, char** argv) {
         if (crlf) units.push_back(0x000D);
         units.push_back(0x000A);
     }
-    if (requireKeys)
+    if (requireKeys && !plainLines)
         for (const LanguageKey& k : LanguageKeys)
             if (!seen.count(k.key)) return Fail(src + ": missing key '" + std::string(k.key) + "', which the game reads");
 
@@ -132,6 +152,9 @@ int main(int argc, char** argv) {
         bytes += static_cast<char>(u >> 8);
     }
     if (!WriteFileAtomically(dst, bytes.data(), bytes.size())) return Fail(dst + ": write failed");
-    printf("zorvath-textc: %s -> %s (%zu keys)\n", src.c_str(), dst.c_str(), seen.size());
+    if (plainLines)
+        printf("zorvath-textc: %s -> %s (%zu lines)\n", src.c_str(), dst.c_str(), lineCount);
+    else
+        printf("zorvath-textc: %s -> %s (%zu keys)\n", src.c_str(), dst.c_str(), seen.size());
     return 0;
 }
