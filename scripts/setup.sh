@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils libx11-dev xdotool
   fonts-dejavu-core
+  desktop-file-utils appstream man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -40,6 +40,8 @@
 #include "ui/screen_hooks_install.h"
 #include "ui/screens_hooks.h"
 #include "ui/ttf_font.h"
+#include "ui/window_mode.h"
+#include "platform/input_events.h"
 
 // Colours of the intro emblem, read from font.ini's Logo section.
 Vector3f g_EmblemColors[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
@@ -155,6 +157,7 @@ bool Startup() {
     if (!InitScore()) return false;
     SDL_ShowCursor(0);
 
+    g_Screen.windowRequested = g_Options.Windowed != 0;
     if (!InitSceneView(g_Options.Width, g_Options.Height)) {
         // Leave a configuration the next start can use.
         g_Options.Width = 640;
@@ -197,6 +200,8 @@ void MainLoop() {
     MenuLightsOn();
 
     while (!(g_App.QuitRequested && g_App.FadeOut == 0)) {
+        // Alt+Return, asked for in the previous frame's events.
+        HandleWindowToggle();
         StepFrameClock();
         const float step = g_FrameClock.step;
         g_ScreenHooks.UpdateMusic(step);
@@ -283,10 +288,13 @@ int ZorvathMain(int argc, char** argv) {
         return 1;
     }
     SDL_EnableUNICODE(1);
+    // A pad plugged in plays like the keyboard; without one nothing changes.
+    OpenGamepad();
     g_App.DeveloperMode = IsDeveloperCommandLine(argc, argv, DeveloperAccessCode());
 
     if (Startup()) MainLoop();
     Shutdown();
+    CloseGamepad();
     SDL_Quit();
     TTF_Quit();
     return 0;

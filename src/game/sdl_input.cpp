@@ -2,13 +2,16 @@
 // keys. Kept apart so that the rules and their tests never need a window.
 #include <SDL.h>
 
+#include <initializer_list>
+
 #include "game/state/app_state.h"
 #include "game/controller.h"
+#include "platform/input_events.h"
 
 void ReadGameInputFromSDL(GameInput& in) {
     in.releaseCount = 0;
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (PollInputEvent(&ev)) {
         if (ev.type == SDL_KEYUP) in.Release(int(ev.key.keysym.sym));
         // The window's close button, and SIGTERM or Ctrl+C, which SDL turns
         // into this event: dropping it like the other events would leave a
@@ -22,6 +25,9 @@ void ReadGameInputFromSDL(GameInput& in) {
     int count = 0;
     const Uint8* keys = SDL_GetKeyState(&count);
     for (int k = 0; k < GameKeyCount; ++k) in.held[k] = keys && k < count && keys[k];
+    // A pad's held direction drives the car like a held arrow key.
+    for (int k : {int(KeyUp), int(KeyDown), int(KeyLeft), int(KeyRight)})
+        if (PadHoldsKey(k)) in.held[k] = true;
 }
 
 void RunGameFrame() {

@@ -8,6 +8,7 @@
 #include "game/state/app_state.h"
 #include "gfx/gl_screen.h"
 #include "gfx/material.h"
+#include "platform/input_events.h"
 
 const float EmblemPoints[][3] = {
 #include "gfx/emblem_points.inc"
@@ -317,7 +318,7 @@ int PlayIntroWith(Emblem& emblem, const IntroClock& clock) {
     bool finished = false, quit = false;
     while (!finished) {
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        while (PollInputEvent(&ev)) {
             if (ev.type == SDL_KEYUP) finished = true;
             if (ev.type == SDL_QUIT) finished = quit = true;
         }

@@ -77,7 +77,7 @@ bool OpenMode(int width, int height, bool fullScreen, bool reopen) {
 
     g_Screen.surface = nullptr;
     Uint32 flags = SDL_OPENGL;
-    if (fullScreen && !WindowedRequested()) flags |= SDL_FULLSCREEN;
+    if (fullScreen && !WindowedRequested() && !g_Screen.windowRequested) flags |= SDL_FULLSCREEN;
     g_Screen.surface = SDL_SetVideoMode(width, height, 0, flags);
     if (!g_Screen.surface) return false;
     if (reopen) SDL_ShowCursor(0);

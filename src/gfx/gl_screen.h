@@ -11,7 +11,8 @@
 //   change of resolution: ReopenScreen(w, h, true), then every owner uploads
 //              its textures again and rebuilds its display lists
 //   shutdown: CheckGLError(); CloseScreen();
-// Full screen is what the game asks for; ZORVATH_WINDOWED=1 in the
+// Full screen is what the game asks for; g_Screen.windowRequested (the
+// player's Windowed option) or ZORVATH_WINDOWED=1 in the
 // environment opens a window instead (development, tests under Xvfb).
 #pragma once
 
@@ -24,6 +25,9 @@ struct GLScreen {
     int width = 0;
     int height = 0;
     bool fullScreen = false;
+    // The player's choice of a window (config.ini's Windowed, Alt+Return):
+    // a full-screen request opens a window while it is set.
+    bool windowRequested = false;
     float fieldOfView = 45.0f;
     float zNear = 0.01f;
     float zFar = 1000.0f;

@@ -78,6 +78,7 @@ bool LoadConfigOptions() {
     ReadInt("Music", g_Options.Music, defaults.Music);
     ReadInt("MipMapping", g_Options.MipMapping, defaults.MipMapping);
     ReadInt("Reflect", g_Options.Reflect, defaults.Reflect);
+    ReadInt("Windowed", g_Options.Windowed, defaults.Windowed);
     if (g_Options.Speed < 1) g_Options.Speed = 1;
     TakeBackOutOfRange(g_Options);
     std::string lang;
@@ -110,6 +111,7 @@ bool SaveConfig() {
         {"Width", g_Options.Width},       {"Height", g_Options.Height},         {"Speed", g_Options.Speed},
         {"Difficulty", g_Options.Difficulty}, {"Help", g_Options.Help},         {"Sound", g_Options.Sound},
         {"Music", g_Options.Music},       {"MipMapping", g_Options.MipMapping}, {"Reflect", g_Options.Reflect},
+        {"Windowed", g_Options.Windowed},
     };
     char text[16];
     for (const auto& f : fields) {

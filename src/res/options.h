@@ -16,6 +16,8 @@ struct GameOptions {
     int Music = 1;
     int MipMapping = 0;
     int Reflect = 0;
+    // 1: play in a window instead of full screen (Alt+Return switches).
+    int Windowed = 0;
     std::string Lang = "en";
     // Resolution picked in the options menu, applied on leaving it.
     int PendingWidth = 640;

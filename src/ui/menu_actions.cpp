@@ -143,6 +143,10 @@ void RunMenuActions() {
 
 bool ChangeResolution(int width, int height) {
     if (g_Screen.surface && g_Screen.width == width && g_Screen.height == height) return true;
+    return ReopenVideoMode(width, height);
+}
+
+bool ReopenVideoMode(int width, int height) {
     g_Options.Width = width;
     g_Options.Height = height;
     g_MenuFont.ReleaseTextures();

@@ -12,6 +12,9 @@ void DispatchMenuEvent(int code, int id, int secondId);
 // Switches the video mode and uploads everything again (menu scene, fonts,
 // selection, footer, board lists); false when the new mode cannot be opened.
 bool ChangeResolution(int width, int height);
+// The same without the check for an unchanged size: the mode is opened again
+// whatever it was (a switch between window and full screen).
+bool ReopenVideoMode(int width, int height);
 // Back of the Options page: applies the pending resolution and saves
 // config.ini; a failed change ends the program.
 void ApplyPendingResolution();

@@ -9,6 +9,7 @@
 #include "gfx/gl2d.h"
 #include "gfx/gl_screen.h"
 #include "ui/ttf_font.h"
+#include "platform/input_events.h"
 
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -248,7 +249,7 @@ int PollMenuEvent(int* outId, int* outSecondId) {
 
     // 2. The frame's events, until one has a result.
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (PollInputEvent(&ev)) {
         if (ev.type == SDL_QUIT) {
             // Not the widgets' to drop: it stays queued for the caller,
             // which ends the program with it.

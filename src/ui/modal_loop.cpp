@@ -3,6 +3,7 @@
 #include "game/state/app_state.h"
 #include "gfx/gl_screen.h"
 #include "ui/screens_hooks.h"
+#include "platform/input_events.h"
 
 void SampleMouseState() {
     MouseSample& m = g_App.MouseState;
@@ -27,7 +28,7 @@ void ModalScreen::Run() {
         SwapScreen();
         if (!readEvents) continue;
         SDL_Event e;
-        while (!done_ && SDL_PollEvent(&e)) {
+        while (!done_ && PollInputEvent(&e)) {
             if (e.type == SDL_QUIT) {
                 // The window was closed or the program told to end: the
                 // screen gives way and leaves the event queued, so every

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/hooks.h"
 #include "game/state/app_state.h"
@@ -15,7 +16,9 @@
 #include "res/options.h"
 #include "ui/menu_actions.h"
 #include "ui/menu_pages.h"
+#include "ui/menu_widgets.h"
 #include "ui/screens_hooks.h"
+#include "ui/window_mode.h"
 #include "ui_test_util.h"
 
 namespace {
@@ -362,6 +365,70 @@ TEST_F(Pages, FooterCentredAtTheFoot) {
         EXPECT_GE(minY, size.second - 24) << size.first;
         EXPECT_LT(maxY, size.second) << size.first;
     }
+}
+
+
+// Alt+Return makes the context anew: the page and the footer look the same
+// afterwards (their textures were uploaded again), the choice is stored, and
+// the Return of the combination chooses no entry.
+TEST_F(Pages, AltReturnSwitchesTheWindowAndKeepsThePicture) {
+    WriteConfig("Width=640\nHeight=480\nSpeed=10\nDifficulty=0\nHelp=1\nSound=1\nMusic=1\nMipMapping=0\n"
+                "Reflect=0\nWindowed=0\nLang=en\n");
+    ASSERT_TRUE(LoadConfigOptions());
+    ASSERT_TRUE(ChangeResolution(640, 480));
+    g_Screen.windowRequested = false;
+    // The selection bar under the current entry is part of the picture.
+    ASSERT_EQ(chdir(ZORVATH_BINARY_DIR), 0);
+    ASSERT_TRUE(LoadSelectionTexture());
+    ASSERT_EQ(chdir(ZORVATH_BINARY_DIR "/tests/ui"), 0);
+    auto snapshot = [] {
+        ClearTo(0, 0, 0);
+        DrawMenu();
+        Begin2D();
+        FooterLine.font.DrawText(FooterLine.textId, 0, Screen2DHeight - MenuLineHeight, Screen2DWidth,
+                                 MenuLineHeight, true, true);
+        End2D();
+        std::vector<unsigned char> px(size_t(g_Screen.width) * g_Screen.height * 3);
+        glReadPixels(0, 0, g_Screen.width, g_Screen.height, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    const auto before = snapshot();
+    long lit = 0;
+    for (unsigned char c : before) lit += c > 100;
+    ASSERT_GT(lit, 1000);  // texts on the page and the footer
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    SDL_PushEvent(&e);
+    RunMenuActions();
+    EXPECT_EQ(CurrentMenu, MainPage);  // Return did not open the Game page
+    HandleWindowToggle();
+    EXPECT_TRUE(g_Screen.windowRequested);
+    EXPECT_EQ(g_Options.Windowed, 1);
+    EXPECT_NE(ReadFile("config.ini").find("Windowed=1"), std::string::npos);
+    ASSERT_EQ(g_Screen.width, 640);
+
+    const auto after = snapshot();
+    long differ = 0;
+    int minX = 9999, maxX = -1, minY = 9999, maxY = -1;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (std::abs(int(before[i]) - int(after[i])) > 8) {
+            ++differ;
+            int px = int(i / 3) % g_Screen.width, py = int(i / 3) / g_Screen.width;
+            minX = std::min(minX, px); maxX = std::max(maxX, px); minY = std::min(minY, py); maxY = std::max(maxY, py);
+        }
+    EXPECT_EQ(differ, 0) << minX << "," << minY << " .. " << maxX << "," << maxY;
+
+    // And back.
+    ASSERT_TRUE(ToggleWindowMode());
+    EXPECT_FALSE(g_Screen.windowRequested);
+    EXPECT_EQ(g_Options.Windowed, 0);
+    EXPECT_EQ(snapshot(), before);
+    FreeSelectionTexture();
 }
 
 }  // namespace

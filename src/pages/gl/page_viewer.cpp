@@ -11,6 +11,7 @@
 #include "pages/page_render.h"
 #include "pages/page_script.h"
 #include "res/options.h"
+#include "platform/input_events.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool ShowPagesWith(int pageNumber, const PageViewerClock& clock, PageShowStats* 
     while (!done) {
         clock.step();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        while (PollInputEvent(&ev)) {
             if (ev.type == SDL_KEYUP || ev.type == SDL_MOUSEBUTTONUP) done = true;
             if (ev.type == SDL_QUIT) done = quit = true;
         }
