@@ -5,45 +5,12 @@
 #include <vector>
 
 #include "game/controller.h"
+#include "pad_events.h"
 #include "platform/input_events.h"
 
+using namespace padtest;
+
 namespace {
-
-struct KeyEv { bool down; int sym; };
-
-std::vector<KeyEv> Translate(const SDL_Event& ev) {
-    SDL_Event out[MaxPadKeyEvents];
-    int n = TranslatePadEvent(ev, out);
-    std::vector<KeyEv> v;
-    for (int i = 0; i < n; ++i) v.push_back({out[i].type == SDL_KEYDOWN, int(out[i].key.keysym.sym)});
-    return v;
-}
-
-SDL_Event Button(int b, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.type = e.type;
-    e.jbutton.button = Uint8(b);
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
-SDL_Event Hat(Uint8 v) {
-    SDL_Event e{};
-    e.type = SDL_JOYHATMOTION;
-    e.jhat.type = e.type;
-    e.jhat.value = v;
-    return e;
-}
-SDL_Event Axis(int axis, int value) {
-    SDL_Event e{};
-    e.type = SDL_JOYAXISMOTION;
-    e.jaxis.type = e.type;
-    e.jaxis.axis = Uint8(axis);
-    e.jaxis.value = Sint16(value);
-    return e;
-}
-
-bool operator==(const KeyEv& a, const KeyEv& b) { return a.down == b.down && a.sym == b.sym; }
 
 class Gamepad : public ::testing::Test {
 protected:
@@ -107,94 +74,6 @@ TEST_F(Gamepad, HatAndStickHoldTogether) {
     EXPECT_TRUE(Translate(Hat(SDL_HAT_CENTERED)).empty());
     EXPECT_TRUE(PadHoldsKey(SDLK_UP));
     EXPECT_EQ(std::vector<KeyEv>({{false, SDLK_UP}}), Translate(Axis(1, 0)));
-}
-
-class PadThroughSdl : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-        ASSERT_NE(nullptr, SDL_SetVideoMode(64, 64, 0, 0)) << SDL_GetError();
-        ResetPadState();
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {}
-    }
-    void TearDown() override { SDL_Quit(); }
-};
-
-TEST_F(PadThroughSdl, EventsBecomeKeysAndHeldDirectionsDriveTheCar) {
-    SDL_Event e = Hat(SDL_HAT_LEFT);
-    ASSERT_EQ(0, SDL_PushEvent(&e));
-    e = Button(0, true);
-    SDL_PushEvent(&e);
-    e = Button(0, false);
-    SDL_PushEvent(&e);
-
-    std::vector<KeyEv> seen;
-    SDL_Event ev;
-    while (PollInputEvent(&ev)) {
-        ASSERT_TRUE(ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) << int(ev.type);
-        seen.push_back({ev.type == SDL_KEYDOWN, int(ev.key.keysym.sym)});
-    }
-    EXPECT_EQ(std::vector<KeyEv>({{true, SDLK_LEFT}, {true, SDLK_RETURN}, {false, SDLK_RETURN}}), seen);
-
-    // The game's input: the held direction as a held arrow, the button's
-    // release as a key release.
-    e = Button(1, true);
-    SDL_PushEvent(&e);
-    e = Button(1, false);
-    SDL_PushEvent(&e);
-    GameInput in;
-    ReadGameInputFromSDL(in);
-    EXPECT_TRUE(in.held[KeyLeft]);
-    EXPECT_FALSE(in.held[KeyRight]);
-    ASSERT_EQ(1, in.releaseCount);
-    EXPECT_EQ(int(KeySpace), in.releases[0]);
-
-    // With the hat back in the middle the car stops.
-    e = Hat(SDL_HAT_CENTERED);
-    SDL_PushEvent(&e);
-    ReadGameInputFromSDL(in);
-    EXPECT_FALSE(in.held[KeyLeft]);
-}
-
-}  // namespace
-
-namespace {
-
-SDL_Event Key(bool down, SDLKey sym, SDLMod mod) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-TEST_F(PadThroughSdl, AltReturnAsksForTheWindowAndIsNoReturn) {
-    TakeWindowToggleRequest();
-    SDL_Event e = Key(true, SDLK_RETURN, KMOD_LALT);
-    SDL_PushEvent(&e);
-    e = Key(false, SDLK_RETURN, KMOD_LALT);
-    SDL_PushEvent(&e);
-    // Alt let go before Return: the release still belongs to the switch.
-    e = Key(true, SDLK_KP_ENTER, KMOD_RALT);
-    SDL_PushEvent(&e);
-    e = Key(false, SDLK_KP_ENTER, KMOD_NONE);
-    SDL_PushEvent(&e);
-    // A plain Return afterwards is a Return again.
-    e = Key(true, SDLK_RETURN, KMOD_NONE);
-    SDL_PushEvent(&e);
-    e = Key(false, SDLK_RETURN, KMOD_NONE);
-    SDL_PushEvent(&e);
-
-    std::vector<KeyEv> seen;
-    SDL_Event ev;
-    while (PollInputEvent(&ev))
-        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) seen.push_back({ev.type == SDL_KEYDOWN, int(ev.key.keysym.sym)});
-    EXPECT_EQ(std::vector<KeyEv>({{true, SDLK_RETURN}, {false, SDLK_RETURN}}), seen);
-    EXPECT_TRUE(TakeWindowToggleRequest());
-    EXPECT_FALSE(TakeWindowToggleRequest());  // once per press
 }
 
 }  // namespace
