@@ -34,31 +34,15 @@
 #include "ui/menu_pages.h"
 #include "ui/ttf_font.h"
 
+#include "../common/bench_stats.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-struct Spread {
-    double median, q1, q3;
-};
-Spread SpreadOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) {
-        const double pos = q * double(v.size() - 1);
-        const size_t i = size_t(pos);
-        const double f = pos - double(i);
-        return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-    };
-    return Spread{at(0.5), at(0.25), at(0.75)};
-}
+using bench::Clock;
+using bench::LoadAverage;
+using bench::Ms;
+using bench::Spread;
+using bench::SpreadOf;
 
 // A working directory like the one scripts/prepare-run-dir.sh lays out.
 std::string MakeRunDir() {
@@ -74,14 +58,31 @@ std::string MakeRunDir() {
     return dir;
 }
 
+
+// A key released at once, as a player skips the intro: the intro is a fixed
+// seven seconds of animation, which says nothing about the start-up's cost.
+// SDL's timer thread pushes the release until the event queue (which comes
+// with the video mode) takes it.
+Uint32 ReleaseAKey(Uint32 interval, void*) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&e);
+    return interval;
+}
+
 bool StartProgram() {
     if (!InitTrueType()) return false;
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO) < 0) return false;
     SDL_EnableUNICODE(1);
-    return Startup();
+    SDL_TimerID skip = SDL_AddTimer(5, ReleaseAKey, nullptr);
+    const bool started = Startup();
+    SDL_RemoveTimer(skip);
+    return started;
 }
 
-// One process: start-up and the first menu frame, in milliseconds on stdout.
+// One process: start-up (the intro skipped by a key) and the first menu
+// frame, in milliseconds on stdout.
 int StartupChild() {
     const auto t0 = Clock::now();
     if (!StartProgram()) return 1;
