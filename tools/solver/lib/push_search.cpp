@@ -371,21 +371,28 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     size_t peakBytes = 0;
     uint64_t sinceCheck = 0;
     for (;;) {
-        if (incumbent != NoNode && (!exact || open.LowestF() >= nodes.g[incumbent])) break;
         // A batch: states of the lowest f only, so that the order of
-        // expansion stays that of A*.
+        // expansion stays that of A*. Entries left by states since closed
+        // are dropped on the way, a whole layer of them too.
         batch.clear();
         batchG.clear();
-        size_t f = 0;
-        const size_t lowest = open.LowestF();
-        while (batch.size() < BatchSize && open.LowestF() == lowest) {
-            uint32_t n;
-            if (!open.Pop(n, f)) break;
-            if (nodes.action[n] & 0x80) continue;   // stale entry of a closed node
-            nodes.action[n] |= 0x80;
-            batch.push_back(n);
-            batchG.push_back(nodes.g[n]);
+        size_t lowest = 0;
+        bool done = false;
+        while (batch.empty()) {
+            if (incumbent != NoNode && (!exact || open.LowestF() >= nodes.g[incumbent])) { done = true; break; }
+            if (open.count == 0) break;
+            lowest = open.LowestF();
+            size_t f = 0;
+            while (batch.size() < BatchSize && open.count > 0 && open.LowestF() == lowest) {
+                uint32_t n;
+                if (!open.Pop(n, f)) break;
+                if (nodes.action[n] & 0x80) continue;   // stale entry of a closed node
+                nodes.action[n] |= 0x80;
+                batch.push_back(n);
+                batchG.push_back(nodes.g[n]);
+            }
         }
+        if (done) break;
         if (batch.empty()) break;
         result.expanded += batch.size();
         batchKeys.resize(batch.size() * W);
