@@ -45,7 +45,12 @@ const int StepY[4] = {0, 0, -1, 1};
 struct StepTable {
     bool walks[2][256] = {};
     bool acts[2][256] = {};
+    // An object pushed toward a cell of this code may move (the rules
+    // refuse the push otherwise, changing nothing).
+    bool takesObject[256] = {};
 };
+
+inline bool IsObjectCell(int code) { return code == Objet || code == ObjetOn; }
 
 void ProbeSteps(RuleStepper& rules, StepTable& t) {
     for (int carried = 0; carried < 2; ++carried)
@@ -63,6 +68,20 @@ void ProbeSteps(RuleStepper& rules, StepTable& t) {
             t.walks[carried][code] = k == StepKind::Walked;
             t.acts[carried][code] = k == StepKind::Changed || k == StepKind::DeadPush;
         }
+    for (int code = 0; code < 256; ++code) {
+        Board b;
+        std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
+        for (int x = 1; x < 7; ++x) b.grid.cells[GridWidth + x] = Floor;
+        for (int x = 1; x < 7; ++x) b.grid.cells[2 * GridWidth + x] = Floor;
+        for (int x = 1; x < 7; ++x) b.grid.cells[3 * GridWidth + x] = Floor;
+        b.grid.cells[2 * GridWidth + 3] = Objet;
+        b.grid.cells[2 * GridWidth + 4] = CellCode(code);
+        b.carX = 2;
+        b.carY = 2;
+        Board to;
+        StepKind k = rules.Apply(b, 1, to);
+        t.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
+    }
 }
 
 // A board that the search keeps: its packed key and what a worker worked
@@ -135,9 +154,17 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         uint64_t* k = &w.keys[f.keyAt];
         std::copy(baseKey.begin(), baseKey.end(), k);
         uint64_t hash = baseHash;
-        for (int c : m.openCells)
-            if (cur.grid.cells[c] != next.grid.cells[c])
-                PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        // The cells that changed, eight at a time.
+        for (int c0 = 0; c0 < GridCells; c0 += 8) {
+            uint64_t a = 0, b = 0;
+            const int n = std::min(8, GridCells - c0);
+            std::memcpy(&a, cur.grid.cells + c0, n);
+            std::memcpy(&b, next.grid.cells + c0, n);
+            if (a == b) continue;
+            for (int c = c0; c < c0 + n; ++c)
+                if (cur.grid.cells[c] != next.grid.cells[c])
+                    PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        }
         if (next.carriedBomb) {
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
@@ -187,6 +214,13 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
                     w.queue[tail++] = n;
                 }
             } else if (w.steps.acts[carried][code]) {
+                // A push toward a cell that takes no object is refused.
+                if (IsObjectCell(code)) {
+                    const int bx = nx + StepX[a], by = ny + StepY[a];
+                    const int beyond = bx < 0 || by < 0 || bx >= GridWidth || by >= GridHeight
+                                           ? int(Outside) : int(cur.grid.cells[by * GridWidth + bx]);
+                    if (!w.steps.takesObject[beyond]) continue;
+                }
                 Board at = cur;
                 at.carX = x;
                 at.carY = y;
