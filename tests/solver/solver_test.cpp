@@ -907,4 +907,15 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     EXPECT_NE(r.out.find("no level 5"), std::string::npos) << r.out;
     r = RunSolver(src + " 1 --difficulty 7");
     EXPECT_EQ(r.status, 1);
+
+    // Threads change nothing but the time; the first solver agrees.
+    r = RunSolver(src + " 2 --difficulty easy --quiet --no-demo --threads 3");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 2 --difficulty easy --quiet --no-demo --by-steps");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 2 --quiet --no-demo --threads 0");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("--threads takes 1 to 256"), std::string::npos) << r.out;
 }
