@@ -6,7 +6,8 @@
 // tables, the process's peak resident memory, and the load average.
 //
 //   taskset -c 0,1 build/bench/solver/bench_solver            # two cores
-//   build/bench/solver/bench_solver --threads 16 --new-only     # all cores
+//   build/bench/solver/bench_solver --threads 16 --new-only
+//   build/bench/solver/bench_solver --levels DIR    # area1.txt, area2.txt of another set     # all cores
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,12 +25,12 @@
 
 namespace {
 
-std::vector<solver::InputLevel> ShippedLevels() {
+std::vector<solver::InputLevel> ShippedLevels(const std::string& dir) {
     std::vector<solver::InputLevel> all;
     for (const char* name : {"area1.txt", "area2.txt"}) {
         std::vector<solver::InputLevel> levels;
         std::string error;
-        std::string path = std::string(ZORVATH_SOURCE_DIR) + "/data/levels/" + name;
+        std::string path = dir + "/" + name;
         if (!solver::ReadInputLevels(path, levels, error)) {
             std::fprintf(stderr, "bench_solver: %s\n", error.c_str());
             continue;
@@ -100,15 +101,18 @@ struct Total {
 int main(int argc, char** argv) {
     int threads = 2;
     bool newOnly = false;
+    std::string dir = std::string(ZORVATH_SOURCE_DIR) + "/data/levels";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--new-only")) newOnly = true;
+        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) dir = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_solver [--threads N] [--new-only]\n");
+            std::fprintf(stderr, "usage: bench_solver [--threads N] [--new-only] [--levels DIR]\n");
             return 1;
         }
     }
-    const std::vector<solver::InputLevel> levels = ShippedLevels();
+    const std::vector<solver::InputLevel> levels = ShippedLevels(dir);
+    std::printf("bench_solver: %s\n", dir.c_str());
     std::printf("bench_solver: %zu levels on Hard, proven optimal; %u hardware threads seen, push search on 1 and %d\n",
                 levels.size(), std::thread::hardware_concurrency(), threads);
     std::printf("load average at start: %s\n\n", LoadAverage().c_str());

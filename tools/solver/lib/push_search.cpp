@@ -199,6 +199,12 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         w.found.push_back(f);
     };
     (void)tourReady;
+    // A bomb set off where it destroys nothing only empties the car; with
+    // no bomb left on the board to take instead, every rule then acts as
+    // it would with the bomb still carried, which can do all that and set
+    // it off later: such a state is never needed.
+    bool noBombOnBoard = true;
+    for (int c : m.bombCells) noBombOnBoard = noBombOnBoard && cur.grid.cells[c] != Bomb;
     Board to;
     while (head < tail) {
         const int c = w.queue[head++];
@@ -231,7 +237,9 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
             Board at = cur;
             at.carX = x;
             at.carY = y;
-            if (w.rules->Apply(at, ActionBomb, to) == StepKind::Changed) addChild(to, w.dist[c], c, ActionBomb);
+            if (w.rules->Apply(at, ActionBomb, to) == StepKind::Changed &&
+                !(noBombOnBoard && std::memcmp(to.grid.cells, cur.grid.cells, GridCells) == 0))
+                addChild(to, w.dist[c], c, ActionBomb);
         }
     }
 }
