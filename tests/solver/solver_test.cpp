@@ -630,12 +630,13 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
 }
 
 // The push search's pruning (frozen objects, fixed holes closed in the
-// tables) against a search of every state: a state it calls lost can
-// never be won, and the rules it adds to the step search's must fire.
+// tables, a bomb spent for nothing) against a search of every state: a
+// state it calls lost can never be won, a state it skips is never needed,
+// and the rules it adds to the step search's must fire.
 // Rooms with pillars and several objects, where objects freeze in groups.
 TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
     std::mt19937 rng(31);
-    int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0;
+    int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0, bombDominance = 0;
     for (int round = 0; round < 30; ++round) {
         const int w = 7 + round % 2, h = 6;
         std::vector<std::string> rows(h, std::string(w, ' '));
@@ -675,10 +676,26 @@ TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
             }
             if (pruned && PushBound(model, b) < NoBound) ++prunedOnlyByNewRules;
         }
+        // A bomb set off for nothing once no bomb lies on the board is
+        // skipped: the state that still carries it must never need more
+        // moves than the one without it.
+        std::unordered_map<std::string, size_t> at;
+        for (size_t i = 0; i < x.states.size(); ++i) at[x.states[i]] = i;
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            const std::string& k = x.states[i];
+            if (!k[GridCells + 2] || k.find(char(Bomb)) < size_t(GridCells)) continue;
+            std::string without = k;
+            without[GridCells + 2] = 0;
+            auto it = at.find(without);
+            if (it == at.end()) continue;
+            ++bombDominance;
+            ASSERT_LE(x.toWin[i], x.toWin[it->second]) << board;
+        }
     }
     EXPECT_GT(rooms, 15);
     EXPECT_GT(solvableStates, 1000);
     EXPECT_GT(prunedOnlyByNewRules, 100);
+    EXPECT_GT(bombDominance, 20);
 }
 
 // A frozen pair: two objects side by side against the wall above hold each
