@@ -6,7 +6,7 @@
 // tables, the process's peak resident memory, and the load average.
 //
 //   taskset -c 0,1 build/bench/solver/bench_solver            # two cores
-//   build/bench/solver/bench_solver --threads 16 --new-only
+//   build/bench/solver/bench_solver --threads 16 --new-only   # the push search on 16 threads only
 //   build/bench/solver/bench_solver --levels DIR    # area1.txt, area2.txt of another set     # all cores
 #include <algorithm>
 #include <chrono>
@@ -123,15 +123,15 @@ int main(int argc, char** argv) {
     for (const auto& in : levels) {
         Run a, b, c;
         if (!newOnly) a = SolveLevel(in, true, 1);
-        b = SolveLevel(in, false, 1);
+        if (!newOnly) b = SolveLevel(in, false, 1);
         c = SolveLevel(in, false, threads);
         old.Add(a);
         one.Add(b);
         many.Add(c);
-        if ((!newOnly && a.moves != b.moves) || b.moves != c.moves) agree = false;
+        if (!newOnly && (a.moves != b.moves || b.moves != c.moves)) agree = false;
         auto rate = [](const Run& r) { return r.seconds > 0 ? r.expanded / r.seconds : 0.0; };
         std::printf("%-6s %5d | %10.3f %9.0f %7.1f | %10.3f %9.0f %7.1f | %10.3f %9.0f %7.1f | %.2f\n",
-                    (std::to_string(in.area + 1) + "-" + std::to_string(in.level + 1)).c_str(), b.moves,
+                    (std::to_string(in.area + 1) + "-" + std::to_string(in.level + 1)).c_str(), c.moves,
                     a.seconds, rate(a), a.peakMB, b.seconds, rate(b), b.peakMB, c.seconds, rate(c), c.peakMB,
                     a.seconds > 0 ? c.seconds / a.seconds : 0.0);
         std::fflush(stdout);
