@@ -5,7 +5,7 @@
 
 #include "game/game_state.h"
 
-Pile g_Pile;
+thread_local Pile g_Pile;
 
 namespace {
 inline bool IsFree(int c) { return c <= 13; }

@@ -11,7 +11,8 @@ struct Pile {
     unsigned char* column = nullptr;
     unsigned char* row = nullptr;
 };
-extern Pile g_Pile;
+// One per thread: the solver runs the rules on several threads at once.
+extern thread_local Pile g_Pile;
 
 bool InitPile();
 void FreePile();

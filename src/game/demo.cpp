@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-DemoRecording g_DemoRecording;
+thread_local DemoRecording g_DemoRecording;
 
 void ClearDemoRecording(DemoRecording& r) {
     std::memset(r.codes, 0, sizeof r.codes);

@@ -21,7 +21,8 @@ struct DemoRecording {
     int32_t position = 0;  // next code to play back
 };
 
-extern DemoRecording g_DemoRecording;
+// One per thread: the solver runs the rules on several threads at once.
+extern thread_local DemoRecording g_DemoRecording;
 
 // Length and position 0, buffer zeroed.
 void ClearDemoRecording();

@@ -4,7 +4,7 @@
 
 #include "game/game_state.h"
 
-UndoHistory g_UndoHistory;
+thread_local UndoHistory g_UndoHistory;
 
 void ClearUndoHistory(UndoHistory& h, int emptyTop) { h.top = emptyTop; }
 

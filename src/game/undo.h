@@ -26,7 +26,8 @@ struct UndoHistory {
     int32_t top = 0;  // records in use; -1 and 0 both mean empty
 };
 
-extern UndoHistory g_UndoHistory;
+// One per thread: the solver runs the rules on several threads at once.
+extern thread_local UndoHistory g_UndoHistory;
 
 inline bool UndoHistoryHasRecords(const UndoHistory& h) { return h.top > 0; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <sys/wait.h>
@@ -247,6 +248,78 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     EXPECT_GT(searchedDry, 0);
 }
 
+// Rooms with three to five objects: the push search (on one thread and on
+// three) and the step search must both give the plain search's count.
+TEST(SolverAgainstPlainSearch, RoomsWithUpToFiveObjects) {
+    std::mt19937 rng(19);
+    // Most random rooms with five objects cannot be won; rooms are drawn
+    // until enough of them can.
+    int solved = 0, fiveObjects = 0;
+    for (int round = 0; round < 400 && (solved < 12 || fiveObjects < 4); ++round) {
+        const int objects = 3 + round % 3;
+        const int w = objects == 5 ? 9 : 8, h = 5;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 12 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        // Objects away from the outer wall where there is room: against
+        // it most of them could only slide along it.
+        auto placeInside = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+            place(c);
+        };
+        place('@');
+        for (int i = 0; i < objects; ++i) placeInside('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        const int expect = ReferenceMoves(std::vector<LevelGrid>{grid}, Hard, 600000);
+        ASSERT_GE(expect, -1) << board;
+        SetUpChoice choice;
+        Board start;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        for (int variant = 0; variant < 3; ++variant) {
+            GameRuleStepper rules;
+            SearchOptions opt;
+            opt.progress = false;
+            opt.threads = variant == 1 ? 3 : 1;
+            SearchResult r = variant == 2 ? SolveBySteps(start, rules, opt) : Solve(start, rules, opt);
+            if (expect < 0) {
+                EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << "variant " << variant << "\n" << board;
+            } else {
+                ASSERT_EQ(r.outcome, SearchOutcome::Solved) << "variant " << variant << "\n" << board;
+                EXPECT_TRUE(r.provenOptimal);
+                EXPECT_EQ(r.moves, expect) << "variant " << variant << "\n" << board;
+                EXPECT_LE(r.startBound, expect);
+                // The codes are the solution: the game's playback wins with them.
+                DemoFileData demo;
+                demo.difficulty = Hard;
+                demo.codes = r.codes;
+                ReplayResult replay;
+                ASSERT_TRUE(ReplayDemo(grid, 0, 0, demo, 1.0f, replay));
+                EXPECT_TRUE(replay.won) << "variant " << variant << "\n" << board;
+                EXPECT_EQ(replay.moves, expect);
+            }
+        }
+        if (expect >= 0) {
+            ++solved;
+            fiveObjects += objects == 5;
+        }
+    }
+    EXPECT_GE(solved, 12);
+    EXPECT_GE(fiveObjects, 4);
+}
+
 // Hard mirrors the board at random; the demo carries the flags, and the
 // fewest moves must not depend on them (the solutions table gives one count
 // per level).
@@ -436,9 +509,86 @@ TEST(LowerBound, SumsOverHolesLeftAndStaysBelowTheOptimum) {
 // at every state the bound must stay at or below the true fewest moves to a
 // win. (It need not fall by at most one per move: the search opens a state
 // again when it finds a shorter way to it.)
+// Every state reachable from the level's start, found with the rule
+// operations, and the fewest moves from each to a win (Inf: none), from
+// the whole graph (complete is false when the cap cut it short).
+struct Exhaustive {
+    std::vector<std::string> states;
+    std::vector<int> toWin;
+    bool complete = true;
+    static constexpr int Inf = 1 << 29;
+};
+
+Exhaustive SearchExhaustively(const LevelGrid& grid, int difficulty, size_t cap = 60000) {
+    if (!g_Pile.column) InitPile();
+    Exhaustive x;
+    auto g = std::make_unique<GameState>();
+    g->difficulty = difficulty;
+    EXPECT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));  // rooms without a hole too
+    FixWedgedObjets(*g);
+    x.states.push_back(KeyOf(*g));
+    std::unordered_map<std::string, int> index{{x.states[0], 0}};
+    struct Edge { int from, to, cost; };
+    std::vector<Edge> edges;
+    for (size_t i = 0; i < x.states.size(); ++i) {
+        if (x.states.size() >= cap) { x.complete = false; break; }
+        if (CountHoles(LevelGridOf(x.states[i])) == 0) continue;  // the game ends here
+        for (int a = 0; a < 5; ++a) {
+            LoadKey(*g, x.states[i]);
+            if (a == 4) {
+                if (!g->carriedBomb || !DetonateToRest(*g)) continue;
+            } else {
+                StepResult r = RunStepToRest(*g, Direction(a));
+                if (!r.started || r.dead || g->deadPushRequest) continue;
+            }
+            std::string k = KeyOf(*g);
+            auto [it, added] = index.emplace(k, int(x.states.size()));
+            if (added) x.states.push_back(k);
+            edges.push_back({int(i), it->second, a == 4 ? 0 : 1});
+        }
+    }
+    // Backward: fewest moves to a win (Bellman-Ford style relaxation; the
+    // graphs are small).
+    x.toWin.assign(x.states.size(), Exhaustive::Inf);
+    for (size_t i = 0; i < x.states.size(); ++i)
+        if (CountHoles(LevelGridOf(x.states[i])) == 0) x.toWin[i] = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const Edge& e : edges)
+            if (x.toWin[e.to] < Exhaustive::Inf && x.toWin[e.to] + e.cost < x.toWin[e.from]) {
+                x.toWin[e.from] = x.toWin[e.to] + e.cost;
+                changed = true;
+            }
+    }
+    return x;
+}
+
+Board BoardOfKey(const std::string& k) {
+    Board b;
+    b.grid = LevelGridOf(k);
+    b.carX = k[GridCells];
+    b.carY = k[GridCells + 1];
+    b.carriedBomb = k[GridCells + 2];
+    return b;
+}
+
+// Both searches' bounds: the step search's (plain tables) and the push
+// search's (fixed holes closed, frozen objects kept to their own hole).
+int BoundOf(const LevelModel& model, const Board& b, bool strong) {
+    int push = strong ? StrongPushBound(model, b) : PushBound(model, b);
+    if (push >= NoBound) return NoBound;
+    int hb = push + WalkBound(model, b, push);
+    if (push > 0) {
+        TourTails tour;
+        if (strong) ComputeTourTails(model, b, tour, &ClosedPushDistFor(model, b));
+        else ComputeTourTails(model, b, tour);
+        hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
+    }
+    return hb;
+}
+
 TEST(LowerBound, AdmissibleOnEveryReachableState) {
     std::mt19937 rng(23);
-    if (!g_Pile.column) InitPile();
     int checkedStates = 0;
     for (int round = 0; round < 24; ++round) {
         const int w = 7, h = 6;
@@ -459,79 +609,132 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
         if (round % 3 == 0) place('B');
         const int difficulty = round % 3 == 0 ? Easy : Hard;
         LevelGrid grid = Grid(rows);
+        Exhaustive x = SearchExhaustively(grid, difficulty);
 
-        // Forward: every reachable state and its moves.
-        auto g = std::make_unique<GameState>();
-        g->difficulty = difficulty;
-        ASSERT_TRUE(SetUpLevelFrom(*g, grid, true, -1, -1, false));
-        FixWedgedObjets(*g);
-        std::vector<std::string> states{KeyOf(*g)};
-        std::unordered_map<std::string, int> index{{states[0], 0}};
-        struct Edge { int from, to, cost; };
-        std::vector<Edge> edges;
-        for (size_t i = 0; i < states.size() && states.size() < 60000; ++i) {
-            if (CountHoles(LevelGridOf(states[i])) == 0) continue;  // the game ends here
-            for (int a = 0; a < 5; ++a) {
-                LoadKey(*g, states[i]);
-                if (a == 4) {
-                    if (!g->carriedBomb || !DetonateToRest(*g)) continue;
-                } else {
-                    StepResult r = RunStepToRest(*g, Direction(a));
-                    if (!r.started || r.dead || g->deadPushRequest) continue;
-                }
-                std::string k = KeyOf(*g);
-                auto [it, added] = index.emplace(k, int(states.size()));
-                if (added) states.push_back(k);
-                edges.push_back({int(i), it->second, a == 4 ? 0 : 1});
-            }
-        }
-        // Backward: fewest moves to a win (Bellman-Ford style relaxation;
-        // the graphs are small).
-        const int Inf = 1 << 29;
-        std::vector<int> toWin(states.size(), Inf);
-        for (size_t i = 0; i < states.size(); ++i)
-            if (CountHoles(LevelGridOf(states[i])) == 0) toWin[i] = 0;
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const Edge& e : edges)
-                if (toWin[e.to] < Inf && toWin[e.to] + e.cost < toWin[e.from]) {
-                    toWin[e.from] = toWin[e.to] + e.cost;
-                    changed = true;
-                }
-        }
-        // The bound as the search computes it, on every state.
+        // The bounds as the searches compute them, on every state.
         Board start;
         SetUpChoice choice;
         choice.difficulty = difficulty;
         ASSERT_TRUE(SetUpBoard(grid, choice, start));
         LevelModel model;
         BuildLevelModel(start, model);
-        auto boundOf = [&](const std::string& k) {
-            Board b;
-            b.grid = LevelGridOf(k);
-            b.carX = k[GridCells];
-            b.carY = k[GridCells + 1];
-            b.carriedBomb = k[GridCells + 2];
-            int push = PushBound(model, b);
-            if (push >= NoBound) return NoBound;
-            int hb = push + WalkBound(model, b, push);
-            if (push > 0) {
-                TourTails tour;
-                ComputeTourTails(model, b, tour);
-                hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
-            }
-            return hb;
-        };
-        std::vector<int> bound(states.size());
         std::string board;
         for (auto& row : rows) board += row + "\n";
-        for (size_t i = 0; i < states.size(); ++i) {
-            bound[i] = boundOf(states[i]);
-            if (toWin[i] < Inf) ASSERT_LE(bound[i], toWin[i]) << board;
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            const Board b = BoardOfKey(x.states[i]);
+            if (x.toWin[i] < Exhaustive::Inf) {
+                ASSERT_LE(BoundOf(model, b, false), x.toWin[i]) << board;
+                ASSERT_LE(BoundOf(model, b, true), x.toWin[i]) << board;
+            }
             ++checkedStates;
         }
     }
     EXPECT_GT(checkedStates, 2000);
+}
+
+// The push search's pruning (frozen objects, fixed holes closed in the
+// tables, a bomb spent for nothing) against a search of every state: a
+// state it calls lost can never be won, a state it skips is never needed,
+// and the rules it adds to the step search's must fire.
+// Rooms with pillars and several objects, where objects freeze in groups.
+TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
+    std::mt19937 rng(31);
+    int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0, bombDominance = 0;
+    for (int round = 0; round < 30; ++round) {
+        const int w = 7 + round % 2, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 2 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects - (round % 5 == 2); ++i) place('.');
+        if (round % 4 == 0) place('B');
+        const int difficulty = round % 4 == 0 ? Easy : Hard;
+        LevelGrid grid = Grid(rows);
+        Exhaustive x = SearchExhaustively(grid, difficulty, 200000);
+        if (!x.complete) continue;   // "never won" needs the whole graph
+        ++rooms;
+        Board start;
+        SetUpChoice choice;
+        choice.difficulty = difficulty;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            const Board b = BoardOfKey(x.states[i]);
+            const bool pruned = StrongPushBound(model, b) >= NoBound;
+            if (x.toWin[i] < Exhaustive::Inf) {
+                ++solvableStates;
+                ASSERT_FALSE(pruned) << "solvable state pruned, " << x.toWin[i] << " moves to go\n" << board;
+            }
+            if (pruned && PushBound(model, b) < NoBound) ++prunedOnlyByNewRules;
+        }
+        // A bomb set off for nothing once no bomb lies on the board is
+        // skipped: the state that still carries it must never need more
+        // moves than the one without it.
+        std::unordered_map<std::string, size_t> at;
+        for (size_t i = 0; i < x.states.size(); ++i) at[x.states[i]] = i;
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            const std::string& k = x.states[i];
+            if (!k[GridCells + 2] || k.find(char(Bomb)) < size_t(GridCells)) continue;
+            std::string without = k;
+            without[GridCells + 2] = 0;
+            auto it = at.find(without);
+            if (it == at.end()) continue;
+            ++bombDominance;
+            ASSERT_LE(x.toWin[i], x.toWin[it->second]) << board;
+        }
+    }
+    EXPECT_GT(rooms, 15);
+    EXPECT_GT(solvableStates, 1000);
+    EXPECT_GT(prunedOnlyByNewRules, 100);
+    EXPECT_GT(bombDominance, 20);
+}
+
+// A frozen pair: two objects side by side against the wall above hold each
+// other (neither can move along the wall: the other blocks it, nor away:
+// the wall), and the corner object is frozen by the walls alone; an object
+// with room on one axis is not frozen.
+TEST(Pruning, FrozenObjectsAsTheRulesHoldThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<std::pair<int, int>> frozen;   // cells expected frozen
+    };
+    const Case cases[] = {
+        {"PairUnderAWall", {"#######", "# $$  #", "#     #", "#@  ..#", "#######"}, {{2, 1}, {3, 1}}},
+        {"Corner", {"#####", "#$  #", "#  .#", "#@  #", "#####"}, {{1, 1}}},
+        {"FreeAlongTheWall", {"#######", "#  $  #", "#     #", "#@   .#", "#######"}, {}},
+        // A square of four objects holds itself anywhere.
+        {"SquareOfFour", {"########", "#      #", "# $$   #", "# $$   #", "#@ ....#", "########"},
+         {{2, 2}, {3, 2}, {2, 3}, {3, 3}}},
+    };
+    for (const Case& c : cases) {
+        Board start;
+        SetUpChoice choice;
+        ASSERT_TRUE(SetUpBoard(Grid(c.rows), choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        std::array<bool, GridCells> frozen;
+        FindFrozenObjects(model, start, frozen);
+        std::vector<std::pair<int, int>> got;
+        for (int cell = 0; cell < GridCells; ++cell)
+            if (frozen[cell]) got.push_back({cell % GridWidth, cell / GridWidth});
+        EXPECT_EQ(got, c.frozen) << c.name;
+        // A frozen object off a hole can serve no hole: with no spare
+        // object the state is lost.
+        if (!c.frozen.empty()) EXPECT_GE(StrongPushBound(model, start), NoBound) << c.name;
+    }
 }
 
 TEST(Budget, ReportsTheBestSoFarOrNoSolutionWithinBudget) {
@@ -724,6 +927,17 @@ TEST(SolverProgram, SolvesAnAsciiSourceWritesTheDemoAndReportsFailures) {
     EXPECT_NE(r.out.find("no level 5"), std::string::npos) << r.out;
     r = RunSolver(src + " 1 --difficulty 7");
     EXPECT_EQ(r.status, 1);
+
+    // Threads change nothing but the time; the first solver agrees.
+    r = RunSolver(src + " 2 --difficulty easy --quiet --no-demo --threads 3");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 2 --difficulty easy --quiet --no-demo --by-steps");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("moves: 5 (proven optimal)"), std::string::npos) << r.out;
+    r = RunSolver(src + " 2 --quiet --no-demo --threads 0");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("--threads takes 1 to 256"), std::string::npos) << r.out;
 }
 
 // Values that ended in an uncaught exception or an absurd allocation (a

@@ -38,6 +38,8 @@ void Usage() {
         "  --weight W       weighted search, faster but not proven optimal (default 1)\n"
         "  --demo PATH      where to write the solution's demo (default demo/demo_A_L.dem)\n"
         "  --no-demo        write no demo\n"
+        "  --threads N      search threads (default 1)\n"
+        "  --by-steps       the first solver (one state per car cell), to compare\n"
         "  --quiet          no progress line\n"
         "exit status: 0 solved, 2 no solution, 3 no solution within the budget, 1 error\n");
 }
@@ -95,6 +97,7 @@ struct Options {
     std::string demoPath;
     bool writeDemo = true;
     bool all = false;
+    bool bySteps = false;
     std::string table, demoDir;
     std::vector<std::string> positional;
 };
@@ -129,7 +132,7 @@ bool SolveOne(const InputLevel& in, const Options& o, const std::string& demoPat
         return false;
     }
     GameRuleStepper rules;
-    out.result = Solve(start, rules, o.search);
+    out.result = o.bySteps ? SolveBySteps(start, rules, o.search) : Solve(start, rules, o.search);
     if (out.result.outcome != SearchOutcome::Solved || demoPath.empty()) return true;
 
     if (out.result.codes.size() > size_t(DemoFileMaxCodes)) {
@@ -359,6 +362,14 @@ int main(int argc, char** argv) {
             o.demoPath = value("--demo");
         } else if (a == "--no-demo") {
             o.writeDemo = false;
+        } else if (a == "--threads") {
+            o.search.threads = std::atoi(value("--threads").c_str());
+            if (o.search.threads < 1 || o.search.threads > 256) {
+                std::fprintf(stderr, "zorvath-solve: --threads takes 1 to 256\n");
+                return 1;
+            }
+        } else if (a == "--by-steps") {
+            o.bySteps = true;
         } else if (a == "--quiet") {
             o.search.progress = false;
         } else if (a == "--all") {

@@ -56,6 +56,11 @@ bool SetUpBoard(const LevelGrid& levelGrid, const SetUpChoice& choice, Board& st
 GameRuleStepper::GameRuleStepper() : state_(new GameState()) { EnsurePile(); }
 GameRuleStepper::~GameRuleStepper() { delete state_; }
 
+// The rules' side records (undo history, demo recording, the dead test's
+// path) are per thread in the game library, so a fresh stepper is all a
+// thread needs.
+std::unique_ptr<RuleStepper> GameRuleStepper::Clone() const { return std::make_unique<GameRuleStepper>(); }
+
 void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
     g.grid = from.grid;

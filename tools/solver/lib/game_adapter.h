@@ -26,6 +26,7 @@ public:
     GameRuleStepper();
     ~GameRuleStepper() override;
     StepKind Apply(const Board& from, int action, Board& to) override;
+    std::unique_ptr<RuleStepper> Clone() const override;
 
 private:
     void Load(const Board& from);

@@ -277,6 +277,38 @@ uint64_t EncodeBoard(const LevelModel& m, const Board& b, uint64_t* key) {
     return hash;
 }
 
+namespace {
+
+// Flips what one cell's code adds to a packed state and its hash, as
+// EncodeBoard sets it.
+inline void FlipCell(const LevelModel& m, uint64_t* key, uint64_t& hash, int c, CellCode code) {
+    const int i = m.openIndex[c];
+    if (i < 0) return;
+    auto flip = [&](int bit) { key[bit >> 6] ^= uint64_t(1) << (bit & 63); };
+    if (code == Objet || code == ObjetOn || code == ObjetFixed) {
+        flip(m.objectBase + i);
+        hash ^= m.zObject[c];
+        if (code == ObjetFixed && m.holeIndex[c] >= 0) {
+            flip(m.fixedBase + m.holeIndex[c]);
+            hash ^= m.zFixed[c];
+        }
+    } else if (code == Bomb && m.bombIndex[c] >= 0) {
+        flip(m.bombBase + m.bombIndex[c]);
+        hash ^= m.zBomb[c];
+    } else if (IsWallCode(code) && m.wallIndex[c] >= 0) {
+        flip(m.wallBase + m.wallIndex[c]);
+        hash ^= m.zWall[c];
+    }
+}
+
+}  // namespace
+
+void PatchPackedCell(const LevelModel& m, uint64_t* key, uint64_t& hash, int cell, CellCode before,
+                     CellCode after) {
+    FlipCell(m, key, hash, cell, before);
+    FlipCell(m, key, hash, cell, after);
+}
+
 void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
     for (int k = 0; k < 9; ++k) {
         int bit = m.carBase + k;
@@ -337,40 +369,26 @@ int CountEmptyHoles(const Board& b) {
     return n;
 }
 
-int PushBound(const LevelModel& m, const Board& b) {
-    int rows[GridCells], cols[GridCells];
-    int n = 0, k = 0;
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        CellCode c = b.grid.cells[m.holes[h]];
-        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
-    }
-    if (n == 0) return 0;
-    for (int c : m.openCells)
-        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
-    if (k < n) return NoBound;
+namespace {
 
-    const auto& table = PushDistFor(m, b);
-    // Every open hole needs an object it can be reached from.
-    for (int i = 0; i < n; ++i) {
-        const auto& dist = table[rows[i]];
-        bool any = false;
-        for (int j = 0; j < k && !any; ++j) any = dist[cols[j]] != FarAway;
-        if (!any) return NoBound;
-    }
-
+// Cheapest assignment of every hole left (rows) to a distinct object
+// (columns) by cost(row, column); NoBound when some hole gets none.
+template <typename Cost>
+int CheapestAssignment(int n, int k, Cost cost0) {
     // Hungarian method, holes as rows (n <= k), potentials u, v.
     const int Inf = 1 << 20;  // larger than any real sum, smaller than overflow
-    std::vector<int> u(n + 1, 0), v(k + 1, 0), p(k + 1, 0), way(k + 1, 0), minv(k + 1);
-    std::vector<char> used(k + 1);
+    int u[GridCells + 1] = {}, v[GridCells + 1] = {}, p[GridCells + 1] = {}, way[GridCells + 1] = {};
+    int minv[GridCells + 1];
+    char used[GridCells + 1];
     auto cost = [&](int i, int j) {
-        uint16_t d = table[rows[i - 1]][cols[j - 1]];
-        return d == FarAway ? Inf : int(d);
+        int d = cost0(i - 1, j - 1);
+        return d >= int(FarAway) ? Inf : d;
     };
     for (int i = 1; i <= n; ++i) {
         p[0] = i;
         int j0 = 0;
-        std::fill(minv.begin(), minv.end(), 1 << 29);
-        std::fill(used.begin(), used.end(), 0);
+        std::fill(minv, minv + k + 1, 1 << 29);
+        std::fill(used, used + k + 1, 0);
         do {
             used[j0] = 1;
             int i0 = p[j0], delta = 1 << 29, j1 = 0;
@@ -402,6 +420,144 @@ int PushBound(const LevelModel& m, const Board& b) {
     return total;
 }
 
+}  // namespace
+
+int PushBound(const LevelModel& m, const Board& b) {
+    int rows[GridCells], cols[GridCells];
+    int n = 0, k = 0;
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
+    if (n == 0) return 0;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+    if (k < n) return NoBound;
+
+    const auto& table = PushDistFor(m, b);
+    // Every open hole needs an object it can be reached from.
+    for (int i = 0; i < n; ++i) {
+        const auto& dist = table[rows[i]];
+        bool any = false;
+        for (int j = 0; j < k && !any; ++j) any = dist[cols[j]] != FarAway;
+        if (!any) return NoBound;
+    }
+    return CheapestAssignment(n, k, [&](int i, int j) { return int(table[rows[i]][cols[j]]); });
+}
+
+namespace {
+
+// Whether a bomb is still on the board or in the car.
+bool BombsLeft(const LevelModel& m, const Board& b) {
+    if (!m.bombsInPlay) return false;
+    if (b.carriedBomb) return true;
+    for (int c : m.bombCells)
+        if (b.grid.cells[c] == Bomb) return true;
+    return false;
+}
+
+}  // namespace
+
+const std::vector<std::array<uint16_t, GridCells>>& ClosedPushDistFor(const LevelModel& m, const Board& b) {
+    const bool wallsStand = m.bombsInPlay && !BombsLeft(m, b);
+    std::string closed(m.holes.size() + (wallsStand ? m.wallCells.size() : 0), '0');
+    bool any = false;
+    for (size_t i = 0; i < m.holes.size(); ++i)
+        if (b.grid.cells[m.holes[i]] == ObjetFixed) closed[i] = '1', any = true;
+    if (wallsStand)
+        for (size_t i = 0; i < m.wallCells.size(); ++i)
+            if (IsWallCode(b.grid.cells[m.wallCells[i]])) closed[m.holes.size() + i] = '1', any = true;
+    if (!any) return m.pushDist;
+    auto it = m.closedTables.find(closed);
+    if (it != m.closedTables.end()) return it->second->pushDist;
+    if (m.closedTables.size() >= 4096) return PushDistFor(m, b);
+    auto tables = std::make_unique<PushTables>();
+    ComputeTables(m, [&](int c) {
+        if (m.openIndex[c] < 0) return false;
+        if (m.holeIndex[c] >= 0 && closed[m.holeIndex[c]] == '1') return false;
+        return !(wallsStand && m.wallIndex[c] >= 0 && closed[m.holes.size() + m.wallIndex[c]] == '1');
+    }, *tables);
+    return m.closedTables.emplace(closed, std::move(tables)).first->second->pushDist;
+}
+
+namespace {
+
+struct FrozenTest {
+    const Board& b;
+    bool wallsSolid;
+    int path[GridCells];
+    int depth = 0;
+
+    CellCode At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= GridWidth || y >= GridHeight) return Outside;
+        return b.grid.cells[y * GridWidth + x];
+    }
+    // Never free again: walls only while no bomb is left to blow them.
+    bool Solid(CellCode c) const {
+        if (c <= 13 || IsObjectCode(c)) return false;
+        if (IsWallCode(c)) return wallsSolid;
+        return true;
+    }
+    bool OnPath(int cell) const {
+        for (int i = 0; i < depth; ++i)
+            if (path[i] == cell) return true;
+        return false;
+    }
+    // Blocks the object next to it on this axis: solid, an object whose
+    // own freezing is being proven further up (it stands only if that
+    // proof holds), or an object that is frozen itself.
+    bool Blocks(int x, int y) {
+        CellCode c = At(x, y);
+        if (Solid(c)) return true;
+        if (!IsObjectCode(c)) return false;
+        int cell = y * GridWidth + x;
+        return OnPath(cell) || Frozen(x, y);
+    }
+    bool Frozen(int x, int y) {
+        if (depth >= GridCells) return false;
+        path[depth++] = y * GridWidth + x;
+        bool frozen = (Blocks(x - 1, y) || Blocks(x + 1, y)) && (Blocks(x, y - 1) || Blocks(x, y + 1));
+        --depth;
+        return frozen;
+    }
+};
+
+}  // namespace
+
+void FindFrozenObjects(const LevelModel& m, const Board& b, std::array<bool, GridCells>& frozen) {
+    frozen.fill(false);
+    FrozenTest t{b, !BombsLeft(m, b), {}, 0};
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) frozen[c] = t.Frozen(c % GridWidth, c / GridWidth);
+}
+
+int StrongPushBound(const LevelModel& m, const Board& b) {
+    int rows[GridCells], cols[GridCells];
+    int n = 0, k = 0;
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
+    if (n == 0) return 0;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+    if (k < n) return NoBound;
+    std::array<bool, GridCells> frozen;
+    FindFrozenObjects(m, b, frozen);
+    const auto& table = ClosedPushDistFor(m, b);
+    auto cost = [&](int i, int j) -> int {
+        const int cell = cols[j];
+        if (frozen[cell]) return cell == m.holes[rows[i]] ? 0 : int(FarAway);
+        return table[rows[i]][cell];
+    };
+    for (int i = 0; i < n; ++i) {
+        bool any = false;
+        for (int j = 0; j < k && !any; ++j) any = cost(i, j) != int(FarAway);
+        if (!any) return NoBound;
+    }
+    return CheapestAssignment(n, k, cost);
+}
+
 int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX, int carY,
                   int pushBound) {
     if (pushBound <= 0 || pushBound >= NoBound || objects.empty()) return 0;
@@ -427,7 +583,8 @@ inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
 
 }  // namespace
 
-void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
+void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
+                      const std::vector<std::array<uint16_t, GridCells>>* chosen) {
     t.count = 0;
     int movable = 0, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
@@ -462,7 +619,7 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t) {
     std::vector<int> path(size_t(1 << k) * k, FarAway);
     // The object visited last is first reached at the tour's end and then
     // still needs all its pushes into some hole.
-    const auto& table = PushDistFor(m, b);
+    const auto& table = chosen ? *chosen : PushDistFor(m, b);
     for (int i = 0; i < k; ++i) {
         int pushes = FarAway;
         for (const auto& dist : table) pushes = std::min(pushes, int(dist[t.objects[i]]));

@@ -71,6 +71,10 @@ struct LevelModel {
     // state without bombs gets the tables of the walls it has left, made
     // on first use and kept by wall set.
     mutable std::unordered_map<std::string, std::unique_ptr<PushTables>> spentTables;
+    // The push search's tables: as spentTables, and every fixed hole closed
+    // as well (a fixed object never moves again, so no object or car passes
+    // it). Kept by the set of closed cells.
+    mutable std::unordered_map<std::string, std::unique_ptr<PushTables>> closedTables;
 
     // carDist[a * GridCells + b]: fewest steps of the car from cell a to
     // cell b over the open cells (objects count as open: pushing one out of
@@ -93,6 +97,10 @@ void BuildLevelModel(const Board& start, LevelModel& model);
 
 // Packs the board into model.words words and returns its Zobrist hash.
 uint64_t EncodeBoard(const LevelModel& model, const Board& board, uint64_t* key);
+// Changes a packed state and its hash for one cell whose code went from
+// `before` to `after` (the car and the carried bomb are set apart).
+void PatchPackedCell(const LevelModel& model, uint64_t* key, uint64_t& hash, int cell, CellCode before,
+                     CellCode after);
 // Replaces the car cell of a packed state (its hash changes by
 // zCar[old] ^ zCar[new]).
 void SetPackedCar(const LevelModel& model, uint64_t* key, int carCell);
@@ -105,6 +113,21 @@ int CountEmptyHoles(const Board& board);
 // The tables that hold for this state (see spentTables).
 const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& model,
                                                                   const Board& board);
+
+// The tables with every fixed hole closed, and the walls that still stand
+// closed too once the last bomb is spent.
+const std::vector<std::array<uint16_t, GridCells>>& ClosedPushDistFor(const LevelModel& model,
+                                                                        const Board& board);
+
+// Objects that can never move again, whatever the car does: each is held
+// on both axes by a solid cell or by another such object (while a bomb is
+// in play walls do not count as solid). frozen[c] is set for their cells.
+void FindFrozenObjects(const LevelModel& model, const Board& board, std::array<bool, GridCells>& frozen);
+
+// The push search's bound: PushBound over ClosedPushDistFor, in which a
+// frozen object can only serve the hole it stands in. NoBound when the
+// holes left cannot all be filled that way.
+int StrongPushBound(const LevelModel& model, const Board& board);
 
 // The push part of the bound: a cheapest assignment of every hole not yet
 // fixed to a distinct movable object by push distance (an object already in
@@ -138,7 +161,9 @@ struct TourTails {
     uint16_t tail[MaxTourObjects] = {};    // per object, the tour starting next to it
 };
 // Fills `tails` (no objects when the bound does not apply).
-void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails);
+// `table`: the push distances to use (default: PushDistFor).
+void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails,
+                      const std::vector<std::array<uint16_t, GridCells>>* table = nullptr);
 int TourBoundFrom(const LevelModel& model, const TourTails& tails, int carX, int carY);
 
 }  // namespace solver

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     // Applies one action to `from` and leaves the settled result (car at
     // rest, wedged objects fixed) in `to`.
     virtual StepKind Apply(const Board& from, int action, Board& to) = 0;
+    // A stepper of its own for another search thread; null when this one
+    // cannot be copied (the search then runs on one thread).
+    virtual std::unique_ptr<RuleStepper> Clone() const { return nullptr; }
 };
 
 struct SearchOptions {
@@ -41,6 +45,7 @@ struct SearchOptions {
     // the memory), so that a search cut short still reports a solution.
     bool seedWithQuickSolution = true;
     const char* label = "";        // shown at the start of the progress line
+    int threads = 1;               // search threads (the push search only)
 };
 
 enum class SearchOutcome { Solved, NoSolution, OutOfBudget };
@@ -58,6 +63,13 @@ struct SearchResult {
     int startBound = 0;            // the lower bound of the start state
 };
 
+// The solver: A* over the states right after each push (or bomb taken or
+// set off), every move between them a shortest walk of the car, as the
+// game's rules allow it; frozen objects and fixed holes tighten the bound.
 SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& options);
+
+// The first solver, kept to measure the new one against: A* over every
+// state the car passes through, one step at a time.
+SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOptions& options);
 
 }  // namespace solver

@@ -1,0 +1,594 @@
+// The push search: A* whose states are the boards right after a change of
+// the grid (a push, a bomb taken or set off), each with the car's cell.
+// Between two such states the car only walks, and the cheapest walk to
+// every cell is a breadth-first search over the steps the game's rules let
+// it take on that grid. Far fewer states are stored than when every car
+// cell is a state of its own, and the bound is worked out once per push.
+//
+// Expanding a state (its walk, the rules' transitions from every cell it
+// reaches, the bounds of the results) is done by worker threads, a batch of
+// states of the lowest f at a time, each worker with its own rule stepper
+// and level model; the one thread that owns the tables then merges the
+// results in batch order, so the answer does not depend on the threads.
+#include "search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "game/analysis.h"
+#include "search_store.h"
+
+namespace solver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace store;
+
+const int StepX[4] = {-1, 1, 0, 0};
+const int StepY[4] = {0, 0, -1, 1};
+
+// What a step does, by the code of the cell it enters and whether a bomb
+// is carried: asked of the rules once per search on a small board of its
+// own (the car's step is decided by that one cell, and a push also by the
+// cell beyond, which is given room here). walks: the car only moves;
+// acts: the board may change (a push, a bomb taken), so the search asks
+// the rules again on the real board.
+struct StepTable {
+    bool walks[2][256] = {};
+    bool acts[2][256] = {};
+    // An object pushed toward a cell of this code may move (the rules
+    // refuse the push otherwise, changing nothing).
+    bool takesObject[256] = {};
+};
+
+inline bool IsObjectCell(int code) { return code == Objet || code == ObjetOn; }
+
+void ProbeSteps(RuleStepper& rules, StepTable& t) {
+    for (int carried = 0; carried < 2; ++carried)
+        for (int code = 0; code < 256; ++code) {
+            Board b;
+            std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
+            for (int x = 1; x < 6; ++x) b.grid.cells[GridWidth + x] = Floor;
+            for (int x = 1; x < 6; ++x) b.grid.cells[2 * GridWidth + x] = Floor;
+            b.grid.cells[GridWidth + 3] = CellCode(code);
+            b.carX = 2;
+            b.carY = 1;
+            b.carriedBomb = carried ? Bomb : 0;
+            Board to;
+            StepKind k = rules.Apply(b, 1, to);
+            t.walks[carried][code] = k == StepKind::Walked;
+            t.acts[carried][code] = k == StepKind::Changed || k == StepKind::DeadPush;
+        }
+    for (int code = 0; code < 256; ++code) {
+        Board b;
+        std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
+        for (int x = 1; x < 7; ++x) b.grid.cells[GridWidth + x] = Floor;
+        for (int x = 1; x < 7; ++x) b.grid.cells[2 * GridWidth + x] = Floor;
+        for (int x = 1; x < 7; ++x) b.grid.cells[3 * GridWidth + x] = Floor;
+        b.grid.cells[2 * GridWidth + 3] = Objet;
+        b.grid.cells[2 * GridWidth + 4] = CellCode(code);
+        b.carX = 2;
+        b.carY = 2;
+        Board to;
+        StepKind k = rules.Apply(b, 1, to);
+        t.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
+    }
+}
+
+// A board that the search keeps: its packed key and what a worker worked
+// out for it.
+struct Found {
+    uint32_t parent = 0;     // the state expanded (index in the store)
+    uint16_t cost = 0;       // moves from the parent: the walk, and 1 unless a bomb went off
+    uint16_t from = 0;       // the car's cell when it acted
+    uint8_t action = 0;
+    uint16_t push = 0;       // push bound, DeadMark when the board cannot be won
+    uint16_t rest = 0;       // the whole bound (push, walk, tour)
+    bool won = false;
+    bool skip = false;       // already stored as short or lost: nothing to merge
+    uint64_t hash = 0;
+    size_t keyAt = 0;        // offset of its key in the batch's key buffer
+};
+
+// One worker's own things: the rules, a level model (its table caches are
+// not shared), and a cache of the car's walking steps by grid.
+struct Worker {
+    std::unique_ptr<RuleStepper> ownRules;
+    RuleStepper* rules = nullptr;
+    LevelModel model;
+    StepTable steps;
+    std::vector<Found> found;
+    std::vector<uint64_t> keys;
+    uint64_t generated = 0;
+    // Scratch for one expansion.
+    uint16_t dist[GridCells];
+    int queue[GridCells];
+};
+
+struct Shared {
+    const SearchOptions* opt = nullptr;
+    bool exact = true;
+};
+
+// Expands one state: walks the car from its cell, tries every action that
+// changes the board from every cell it reaches, and works out the bound of
+// each result. Results go to w.found / w.keys.
+void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_t parentHash,
+            int parentG, uint32_t index) {
+    const LevelModel& m = w.model;
+    const int W = m.words;
+    Board cur;
+    DecodeBoard(m, stateKey, cur);
+    const int car0 = cur.carY * GridWidth + cur.carX;
+    const int carried = cur.carriedBomb ? 1 : 0;
+    std::fill(w.dist, w.dist + GridCells, FarAway);
+    int head = 0, tail = 0;
+    w.queue[tail++] = car0;
+    w.dist[car0] = 0;
+    TourTails tour;
+    bool tourReady = false;
+    const std::vector<std::array<uint16_t, GridCells>>* tables = nullptr;
+    // The parent's key and hash without its car and carried bomb: a
+    // child's are patched from them cell by cell.
+    std::vector<uint64_t> baseKey(stateKey, stateKey + W);
+    uint64_t baseHash = parentHash ^ m.zCar[car0] ^ (cur.carriedBomb ? m.zCarried : 0);
+    SetPackedCar(m, baseKey.data(), 0);
+    if (cur.carriedBomb) baseKey[m.carriedBit >> 6] &= ~(uint64_t(1) << (m.carriedBit & 63));
+    auto addChild = [&](const Board& next, int cost, int from, int action) {
+        Found f;
+        f.parent = index;
+        f.cost = uint16_t(cost);
+        f.from = uint16_t(from);
+        f.action = uint8_t(action);
+        f.keyAt = w.keys.size();
+        w.keys.resize(w.keys.size() + W);
+        uint64_t* k = &w.keys[f.keyAt];
+        std::copy(baseKey.begin(), baseKey.end(), k);
+        uint64_t hash = baseHash;
+        // The cells that changed, eight at a time.
+        for (int c0 = 0; c0 < GridCells; c0 += 8) {
+            uint64_t a = 0, b = 0;
+            const int n = std::min(8, GridCells - c0);
+            std::memcpy(&a, cur.grid.cells + c0, n);
+            std::memcpy(&b, next.grid.cells + c0, n);
+            if (a == b) continue;
+            for (int c = c0; c < c0 + n; ++c)
+                if (cur.grid.cells[c] != next.grid.cells[c])
+                    PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        }
+        if (next.carriedBomb) {
+            k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
+            hash ^= m.zCarried;
+        }
+        const int car = next.carY * GridWidth + next.carX;
+        SetPackedCar(m, k, car);
+        f.hash = hash ^ m.zCar[car];
+        ++w.generated;
+        // A state already stored as short or shorter, or known to be lost,
+        // needs no bound (the store is only read while workers run; the
+        // merge looks again).
+        const uint32_t known = nodes.Find(k, f.hash);
+        if (known != NoRoom && (nodes.pushBound[known] == DeadMark || nodes.g[known] <= parentG + cost)) {
+            f.skip = true;
+            w.found.push_back(f);
+            return;
+        }
+        int push = StrongPushBound(m, next);
+        if (push >= NoBound) {
+            f.push = DeadMark;
+        } else {
+            f.push = uint16_t(push);
+            f.won = push == 0 && CountEmptyHoles(next) == 0;
+            int h = push + WalkBound(m, next, push);
+            if (push > 0) {
+                tables = &ClosedPushDistFor(m, next);
+                ComputeTourTails(m, next, tour, tables);
+                h = std::max(h, TourBoundFrom(m, tour, next.carX, next.carY));
+            }
+            f.rest = uint16_t(std::min(h, 0xFFFE));
+        }
+        w.found.push_back(f);
+    };
+    (void)tourReady;
+    // A bomb set off where it destroys nothing only empties the car; with
+    // no bomb left on the board to take instead, every rule then acts as
+    // it would with the bomb still carried, which can do all that and set
+    // it off later: such a state is never needed.
+    bool noBombOnBoard = true;
+    for (int c : m.bombCells) noBombOnBoard = noBombOnBoard && cur.grid.cells[c] != Bomb;
+    Board to;
+    while (head < tail) {
+        const int c = w.queue[head++];
+        const int x = c % GridWidth, y = c / GridWidth;
+        for (int a = 0; a < 4; ++a) {
+            const int nx = x + StepX[a], ny = y + StepY[a];
+            const int code = nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight
+                                 ? int(Outside) : int(cur.grid.cells[ny * GridWidth + nx]);
+            if (w.steps.walks[carried][code]) {
+                const int n = ny * GridWidth + nx;
+                if (w.dist[n] == FarAway) {
+                    w.dist[n] = uint16_t(w.dist[c] + 1);
+                    w.queue[tail++] = n;
+                }
+            } else if (w.steps.acts[carried][code]) {
+                // A push toward a cell that takes no object is refused.
+                if (IsObjectCell(code)) {
+                    const int bx = nx + StepX[a], by = ny + StepY[a];
+                    const int beyond = bx < 0 || by < 0 || bx >= GridWidth || by >= GridHeight
+                                           ? int(Outside) : int(cur.grid.cells[by * GridWidth + bx]);
+                    if (!w.steps.takesObject[beyond]) continue;
+                }
+                Board at = cur;
+                at.carX = x;
+                at.carY = y;
+                if (w.rules->Apply(at, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
+            }
+        }
+        if (cur.carriedBomb) {
+            Board at = cur;
+            at.carX = x;
+            at.carY = y;
+            if (w.rules->Apply(at, ActionBomb, to) == StepKind::Changed &&
+                !(noBombOnBoard && std::memcmp(to.grid.cells, cur.grid.cells, GridCells) == 0))
+                addChild(to, w.dist[c], c, ActionBomb);
+        }
+    }
+}
+
+// A fixed set of threads that run one function over the indices of a
+// batch, each thread with its own worker.
+class Pool {
+public:
+    explicit Pool(int threads) {
+        for (int t = 1; t < threads; ++t) threads_.emplace_back([this, t] { Loop(t); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            ++generation_;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    // Runs job(thread, i) for i in [0, count), spread over the threads.
+    void Run(size_t count, const std::function<void(int, size_t)>& job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = &job;
+            count_ = count;
+            next_ = 0;
+            busy_ = int(threads_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        Work(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    void Work(int t) {
+        for (;;) {
+            size_t i = next_.fetch_add(1);
+            if (i >= count_) break;
+            (*job_)(t, i);
+        }
+    }
+    void Loop(int t) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return generation_ != seen; });
+                seen = generation_;
+                if (stop_) break;
+            }
+            Work(t);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (--busy_ == 0) done_.notify_one();
+            }
+        }
+        // The dead-position test's path buffer of this thread.
+        FreePile();
+    }
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int, size_t)>* job_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    int busy_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+// The car's walk from `from` to `to` on `board`'s grid, as direction codes,
+// found again through the rules (a shortest one).
+bool WalkCodes(RuleStepper& rules, const Board& board, int from, int to, std::vector<uint8_t>& out) {
+    int prev[GridCells], prevAction[GridCells];
+    std::fill(prev, prev + GridCells, -1);
+    int queue[GridCells], head = 0, tail = 0;
+    queue[tail++] = from;
+    prev[from] = from;
+    Board at = board, next;
+    while (head < tail && prev[to] < 0) {
+        int c = queue[head++];
+        at.carX = c % GridWidth;
+        at.carY = c / GridWidth;
+        for (int a = 0; a < 4; ++a) {
+            if (rules.Apply(at, a, next) != StepKind::Walked) continue;
+            int n = next.carY * GridWidth + next.carX;
+            if (prev[n] >= 0) continue;
+            prev[n] = c;
+            prevAction[n] = a;
+            queue[tail++] = n;
+        }
+    }
+    if (prev[to] < 0) return false;
+    std::vector<uint8_t> codes;
+    for (int c = to; c != from; c = prev[c]) codes.push_back(DemoCodeOf(prevAction[c]));
+    out.insert(out.end(), codes.rbegin(), codes.rend());
+    return true;
+}
+
+constexpr size_t BatchSize = 256;
+
+SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptions& opt, int upper) {
+    SearchResult result;
+    auto t0 = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
+
+    // Workers: the first uses the caller's stepper; the others get clones
+    // when the stepper can make them.
+    int threads = std::max(1, opt.threads);
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int t = 0; t < threads; ++t) {
+        auto w = std::make_unique<Worker>();
+        if (t == 0) {
+            w->rules = &rules;
+        } else {
+            w->ownRules = rules.Clone();
+            if (!w->ownRules) break;
+            w->rules = w->ownRules.get();
+        }
+        BuildLevelModel(start, w->model);
+        ProbeSteps(*w->rules, w->steps);
+        workers.push_back(std::move(w));
+    }
+    threads = int(workers.size());
+    const LevelModel& model = workers[0]->model;
+    const int W = model.words;
+    const bool exact = opt.weight <= 1.0;
+    auto fOf = [&](int g, int h) -> size_t {
+        return exact ? size_t(g + h) : size_t(g + std::lround(opt.weight * h));
+    };
+
+    NodeStore nodes;
+    nodes.withFrom = true;
+    nodes.Init(W, opt.memoryLimitMB > 0 ? size_t(opt.memoryLimitMB * 1048576.0 * 0.9) : 0);
+    OpenList open;
+    std::vector<uint64_t> key(W);
+
+    int startPush = StrongPushBound(model, start);
+    result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
+    if (startPush > 0 && startPush < NoBound) {
+        TourTails tour;
+        ComputeTourTails(model, start, tour, &ClosedPushDistFor(model, start));
+        result.startBound = std::max(result.startBound, TourBoundFrom(model, tour, start.carX, start.carY));
+    }
+    uint64_t h0 = EncodeBoard(model, start, key.data());
+    nodes.FindOrAdd(key.data(), h0);
+    nodes.pushBound[0] = uint16_t(std::min(startPush, 0xFFFF));
+
+    const uint32_t NoNode = 0xFFFFFFFFu;
+    uint32_t incumbent = NoNode;
+    if (CountEmptyHoles(start) == 0) {
+        incumbent = 0;
+    } else if (startPush < NoBound) {
+        open.Push(fOf(0, result.startBound), size_t(result.startBound), 0);
+    }
+    auto bestKnown = [&]() -> int {
+        return incumbent != NoNode ? std::min<int>(upper, nodes.g[incumbent]) : upper;
+    };
+
+    Pool pool(threads);
+    std::vector<uint32_t> batch;
+    std::vector<int> batchG;
+    std::vector<uint64_t> batchKeys;
+    bool cut = false;
+    double nextReport = 1.0;
+    bool reported = false;
+    size_t peakBytes = 0;
+    uint64_t sinceCheck = 0;
+    for (;;) {
+        // A batch: states of the lowest f only, so that the order of
+        // expansion stays that of A*. Entries left by states since closed
+        // are dropped on the way, a whole layer of them too.
+        batch.clear();
+        batchG.clear();
+        size_t lowest = 0;
+        bool done = false;
+        while (batch.empty()) {
+            if (incumbent != NoNode && (!exact || open.LowestF() >= nodes.g[incumbent])) { done = true; break; }
+            if (open.count == 0) break;
+            lowest = open.LowestF();
+            size_t f = 0;
+            while (batch.size() < BatchSize && open.count > 0 && open.LowestF() == lowest) {
+                uint32_t n;
+                if (!open.Pop(n, f)) break;
+                if (nodes.action[n] & 0x80) continue;   // stale entry of a closed node
+                nodes.action[n] |= 0x80;
+                batch.push_back(n);
+                batchG.push_back(nodes.g[n]);
+            }
+        }
+        if (done) break;
+        if (batch.empty()) break;
+        result.expanded += batch.size();
+        batchKeys.resize(batch.size() * W);
+        for (size_t i = 0; i < batch.size(); ++i) std::copy(nodes.key(batch[i]), nodes.key(batch[i]) + W, &batchKeys[i * W]);
+
+        // Each worker collects its results; they are merged in batch order.
+        std::vector<std::vector<std::pair<size_t, size_t>>> spans(threads);   // per worker: (batch item, first found)
+        for (auto& w : workers) {
+            w->found.clear();
+            w->keys.clear();
+        }
+        std::vector<std::pair<int, size_t>> where(batch.size());   // worker and first found of each item
+        std::vector<size_t> ends(batch.size());
+        pool.Run(batch.size(), [&](int t, size_t i) {
+            Worker& w = *workers[t];
+            size_t first = w.found.size();
+            Expand(w, nodes, &batchKeys[i * W], nodes.hashes[batch[i]], batchG[i], uint32_t(i));
+            where[i] = {t, first};
+            ends[i] = w.found.size();
+        });
+
+        for (size_t i = 0; i < batch.size() && !cut; ++i) {
+            const Worker& w = *workers[where[i].first];
+            const uint32_t n = batch[i];
+            const int g = batchG[i];
+            for (size_t j = where[i].second; j < ends[i]; ++j) {
+                const Found& c = w.found[j];
+                if (c.skip) continue;
+                const int g2 = g + c.cost;
+                if (g2 > 0xFFFE) continue;
+                const uint64_t* childKey = &w.keys[c.keyAt];
+                auto [m, added] = nodes.FindOrAdd(childKey, c.hash);
+                if (m == NoRoom) {
+                    cut = true;
+                    break;
+                }
+                if (!added && (nodes.pushBound[m] == DeadMark || nodes.g[m] <= g2)) continue;
+                nodes.g[m] = uint16_t(g2);
+                nodes.parent[m] = n;
+                nodes.from[m] = c.from;
+                nodes.action[m] = c.action;   // open again if it was taken
+                nodes.pushBound[m] = c.push;
+                if (c.push == DeadMark) {
+                    nodes.action[m] |= 0x80;
+                    continue;
+                }
+                if (c.won) {
+                    if (incumbent == NoNode || g2 < nodes.g[incumbent]) incumbent = m;
+                    nodes.action[m] |= 0x80;   // a won level is not expanded
+                    continue;
+                }
+                if (exact && g2 + c.rest >= bestKnown()) continue;
+                open.Push(fOf(g2, c.rest), size_t(c.rest), m);
+            }
+        }
+        for (auto& w : workers) {
+            result.generated += w->generated;
+            w->generated = 0;
+        }
+        if (cut) break;
+        if (nodes.size() >= 0xFFFFFFF0u) { cut = true; break; }
+
+        sinceCheck += batch.size();
+        if (sinceCheck >= 64) {
+            sinceCheck = 0;
+            double t = elapsed();
+            size_t bytes = nodes.Bytes() + open.Bytes();
+            peakBytes = std::max(peakBytes, bytes);
+            if ((opt.timeLimitSeconds > 0 && t > opt.timeLimitSeconds) ||
+                (opt.memoryLimitMB > 0 && bytes > opt.memoryLimitMB * 1048576.0)) {
+                cut = true;
+                break;
+            }
+            if (opt.progress && t >= nextReport) {
+                int best = bestKnown();
+                char bestText[32] = "";
+                if (best < (1 << 30)) std::snprintf(bestText, sizeof bestText, "  best %d", best);
+                std::fprintf(stderr, "\r%s%.0f s  expanded %llu  stored %llu  open %zu  f %zu%s  %.0f states/s  %.0f MB   ",
+                             opt.label, t, (unsigned long long)result.expanded,
+                             (unsigned long long)nodes.size(), open.count, lowest, bestText,
+                             result.expanded / t, bytes / 1048576.0);
+                std::fflush(stderr);
+                nextReport = t + 1.0;
+                reported = true;
+            }
+        }
+    }
+    if (reported) std::fprintf(stderr, "\n");
+
+    result.stored = nodes.size();
+    result.seconds = elapsed();
+    peakBytes = std::max(peakBytes, nodes.Bytes() + open.Bytes());
+    result.peakMB = peakBytes / 1048576.0;
+    if (incumbent != NoNode) {
+        result.outcome = SearchOutcome::Solved;
+        result.provenOptimal = exact && !cut;
+        // The path back to the start, then forward: each state's walk to
+        // where the car acted, found again on its parent's board, and the
+        // action itself.
+        std::vector<uint32_t> path;
+        for (uint32_t i = incumbent; i != 0; i = nodes.parent[i]) path.push_back(i);
+        std::reverse(path.begin(), path.end());
+        Board board = start;
+        for (uint32_t i : path) {
+            const int car = board.carY * GridWidth + board.carX;
+            const int from = nodes.from[i];
+            const int action = nodes.action[i] & 0x7F;
+            WalkCodes(rules, board, car, from, result.codes);
+            result.codes.push_back(DemoCodeOf(action));
+            Board at = board, next;
+            at.carX = from % GridWidth;
+            at.carY = from / GridWidth;
+            rules.Apply(at, action, next);
+            board = next;
+        }
+        result.moves = 0;
+        for (uint8_t c : result.codes) result.moves += c != 6;
+    } else {
+        result.outcome = cut ? SearchOutcome::OutOfBudget : SearchOutcome::NoSolution;
+    }
+    return result;
+}
+
+}  // namespace
+
+SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+    const int NoUpper = 1 << 30;
+    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return SolveOnce(start, rules, opt, NoUpper);
+
+    // A quick weighted search first, on a small part of the budget: its
+    // solution is the best so far should the exact search run out, and it
+    // lets the exact search drop every state that cannot beat it.
+    SearchOptions quick = opt;
+    quick.weight = 3;
+    quick.progress = false;
+    quick.timeLimitSeconds = opt.timeLimitSeconds > 0 ? opt.timeLimitSeconds * 0.1 : 10;
+    quick.memoryLimitMB = opt.memoryLimitMB > 0 ? opt.memoryLimitMB * 0.25 : 1000;
+    SearchResult seed = SolveOnce(start, rules, quick, NoUpper);
+    if (seed.outcome == SearchOutcome::NoSolution) return seed;
+
+    SearchOptions rest = opt;
+    if (opt.timeLimitSeconds > 0) rest.timeLimitSeconds = std::max(0.001, opt.timeLimitSeconds - seed.seconds);
+    const bool haveSeed = seed.outcome == SearchOutcome::Solved;
+    SearchResult exact = SolveOnce(start, rules, rest, haveSeed ? seed.moves : NoUpper);
+    exact.expanded += seed.expanded;
+    exact.generated += seed.generated;
+    exact.seconds += seed.seconds;
+    exact.peakMB = std::max(exact.peakMB, seed.peakMB);
+    if (exact.outcome == SearchOutcome::Solved || !haveSeed) return exact;
+    exact.provenOptimal = exact.outcome == SearchOutcome::NoSolution;
+    exact.outcome = SearchOutcome::Solved;
+    exact.codes = seed.codes;
+    exact.moves = seed.moves;
+    return exact;
+}
+
+}  // namespace solver
