@@ -1,0 +1,60 @@
+// The menu floor drawn cheaply on renderers where every fragment counts (a
+// software rasteriser spends nearly all of a menu frame on fragments: the
+// floor, the haze blended over it and the car shadow were three passes over
+// most of the screen).
+//
+// - Only where it can be seen: past the haze's outer ring the haze is opaque
+//   and has the clear colour, so the floor there looks exactly like the
+//   cleared frame. The floor is drawn as a grid of small cells, and the
+//   cells lying wholly in that opaque ring are left out.
+// - One pass: the floor, the haze and (under the car) the car shadow are
+//   three texture units of one pass; each unit's decal mode is the same
+//   blend the separate passes did. Texture coordinates come from texture
+//   generation over the floor plane, so one geometry list serves every
+//   unit and every pass. With too few units the missing layers are
+//   blended over the same cells afterwards, as before.
+// - Behind the car: the emblem, the car and its wheels are drawn first and
+//   the floor after them with the depth test, so the floor is not shaded
+//   where they hide it.
+//
+// Each shortcut can be switched off (MenuScene::shortcuts) so that the tests
+// and the benchmark can compare and time them against the plain passes.
+#pragma once
+
+struct MenuShortcuts {
+    bool clipFloor = true;     // leave out the cells under the opaque haze
+    bool foldFloor = true;     // floor, haze and shadow in one pass
+    bool floorLast = true;     // emblem and car first, the floor behind them
+    // Use as many texture units as the context has; off, a frame draws as on
+    // a context with one.
+    bool multitexture = true;
+};
+
+// The radius (floor units from the centre) beyond which the haze texture,
+// stretched once over the floor of half size `floorHalfSize` and sampled
+// with linear filtering, is wholly opaque; `alpha` holds one byte per texel.
+// A radius past the floor's corners when it never is, or when a texel near
+// the image's border is not opaque (wrapping would then let it through).
+float OpaqueHazeRadius(const unsigned char* alpha, int width, int height, float floorHalfSize);
+
+// Texture units the context offers for the folded pass (1 when it has no
+// multitexturing; looked up once per context, ForgetMenuFloorUnits after a
+// reopen).
+int MenuFloorUnits();
+void ForgetMenuFloorUnits();
+
+// The two geometry lists: the cells under the car shadow and the rest of the
+// visible floor (all cells when clipping is off). Made again after a change
+// of video mode; freed with the menu scene.
+void BuildMenuFloorLists(float opaqueRadius);
+void DeleteMenuFloorLists();
+// After the video mode was reopened: the old context took the lists along,
+// and their numbers may already belong to someone else.
+void ForgetMenuFloorLists();
+bool MenuFloorListsBuilt();
+
+// The floor, its haze and (withShadow) the car shadow, with the floor
+// texture slid by `scroll` along s. Expects the model-view matrix of the
+// floor, texturing on, lighting and blending off; leaves blending off and
+// the depth test on, texture unit 0 active.
+void DrawMenuFloor(float scroll, bool withShadow);

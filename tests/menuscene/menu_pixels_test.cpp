@@ -1,0 +1,173 @@
+// The menu scene drawn with its fragment-saving shortcuts must look like the
+// plain passes (floor, haze and car shadow as three quads, the car over
+// them): this build's data.pak at 1024 x 768, several moments of the scroll,
+// the morph and the swing, compared pixel by pixel.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "game/state/app_state.h"
+#include "gfx/gl_screen.h"
+#include "res/options.h"
+#include "scene/board_scene.h"
+#include "scene/menu_floor.h"
+#include "scene/menu_scene.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+
+struct Diff {
+    int worst = 0;      // largest difference of one channel
+    long visible = 0;   // pixels with a channel off by more than VisibleStep
+    long long sum = 0;  // of the largest channel difference of every pixel
+};
+// One blend in the texture units instead of two in the frame buffer rounds
+// differently: a level or two. More than this on a pixel could be seen.
+constexpr int VisibleStep = 6;
+// Where the car stands on the floor, its depth and the floor's tie: the car
+// drawn first may keep or lose a pixel there that it lost or kept before.
+// Isolated pixels like these are no visible change; a wrong pass changes
+// whole surfaces, thousands of pixels.
+constexpr long ScatteredPixels = W * H / 10000;
+
+Diff Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Diff d;
+    for (size_t i = 0; i < a.size(); i += 3) {
+        int m = 0;
+        for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(int(a[i + c]) - int(b[i + c])));
+        d.worst = std::max(d.worst, m);
+        if (m > VisibleStep) ++d.visible;
+        d.sum += m;
+    }
+    return d;
+}
+
+class MenuPixels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("ZORVATH_WINDOWED", "1", 1);
+        ASSERT_EQ(chdir(ZORVATH_BINARY_DIR), 0);
+        ASSERT_EQ(InitSceneView(W, H), 1);
+        g_Options.MipMapping = 1;
+        ASSERT_EQ(LoadMenuScene(), 1);
+        ASSERT_EQ(LoadMenuCar(), 1);
+    }
+    static void TearDownTestSuite() {
+        g_MenuScene.shortcuts = MenuShortcuts{};
+        FreeMenuCar();
+        FreeMenuScene();
+        CloseScreen();
+    }
+
+    static std::vector<uint8_t> Frame(const MenuShortcuts& cut, bool carScene, float time, float swing) {
+        g_MenuScene.shortcuts = cut;
+        ApplyCamera(0, 0, 1.5f);
+        MenuLightsOn();
+        g_App.MainPagesShown = carScene;
+        g_App.MenuTime = time;
+        g_App.MenuSwing = swing;
+        g_App.ScenePhase = swing;
+        DrawMenuScene(carScene);
+        DrawPointer(600, 400, 16);
+        glFinish();
+        std::vector<uint8_t> px(size_t(W) * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        g_MenuScene.shortcuts = MenuShortcuts{};
+        return px;
+    }
+};
+
+const MenuShortcuts Plain{false, false, false, false};
+const MenuShortcuts ClipOnly{true, false, false, true};
+const MenuShortcuts FoldOnly{false, true, false, true};
+const MenuShortcuts FloorLastUnfolded{true, false, true, true};
+const MenuShortcuts OneUnit{true, true, true, false};  // as on a context without multitexturing
+const MenuShortcuts All{};
+
+struct Moment {
+    float time, swing;
+};
+// The start, the turn of the swing at both sides, and the floor scroll and
+// the morphs near the end of their 128-unit period.
+const Moment Moments[] = {{0, 40}, {37, -40}, {90.5f, 12}, {127.5f, -25}};
+
+TEST_F(MenuPixels, ShortcutsKeepThePictureOfTheCarScene) {
+    ASSERT_GE(MenuFloorUnits(), 3) << "the renderer under test offers three texture units";
+    for (bool car : {true, false}) {
+        if (!car) FreeMenuCar();  // the bare floor, between a game's start and the menu's return
+        for (const Moment& m : Moments) {
+            const std::vector<uint8_t> plain = Frame(Plain, true, m.time, m.swing);
+            for (const MenuShortcuts& cut : {ClipOnly, FoldOnly, FloorLastUnfolded, OneUnit, All}) {
+                const Diff d = Compare(plain, Frame(cut, true, m.time, m.swing));
+                SCOPED_TRACE(::testing::Message()
+                             << (car ? "car" : "no car") << ", time " << m.time << ", swing " << m.swing << ", clip "
+                             << cut.clipFloor << ", fold " << cut.foldFloor << ", floor last " << cut.floorLast
+                             << ", multitexture " << cut.multitexture << ": worst channel difference " << d.worst);
+                EXPECT_LE(d.visible, ScatteredPixels);
+                EXPECT_LT(double(d.sum) / (W * H), 0.5);
+            }
+        }
+    }
+    ASSERT_EQ(LoadMenuCar(), 1);
+}
+
+// The other pages' background does not use the floor: the shortcuts leave it
+// exactly as it was.
+TEST_F(MenuPixels, BackgroundPagesAreUntouched) {
+    for (const Moment& m : Moments) {
+        const Diff d = Compare(Frame(Plain, false, m.time, m.swing), Frame(All, false, m.time, m.swing));
+        EXPECT_EQ(d.worst, 0) << "scene phase " << m.swing;
+    }
+}
+
+// The shortcut that leaves out the floor must have something to leave out
+// with the shipped haze, or the test above compares nothing new.
+TEST_F(MenuPixels, ShippedHazeHidesTheFloorsOuterPart) {
+    EXPECT_GT(g_MenuScene.opaqueHazeRadius, 0.5f * std::sqrt(2.0f));  // the shadow's square is drawn
+    EXPECT_LT(g_MenuScene.opaqueHazeRadius, 4.0f);                    // short of the floor's edges
+}
+
+// Where the haze, linearly filtered, is wholly opaque: a disc of transparent
+// texels inside an opaque image, a texel near the border that would wrap,
+// and images that are all one or the other.
+TEST(OpaqueHazeRadius, CoversEveryTexelThatIsNotOpaque) {
+    constexpr int N = 64;
+    auto image = [](float discRadius, int holeX, int holeY) {
+        std::vector<unsigned char> a(size_t(N) * N, 255);
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const float u = (x + 0.5f) / N - 0.5f, v = (y + 0.5f) / N - 0.5f;
+                if (std::hypot(u, v) < discRadius) a[size_t(y) * N + x] = 0;
+            }
+        if (holeX >= 0) a[size_t(holeY) * N + holeX] = 254;
+        return a;
+    };
+    const float half = 4;  // floor units: the texture spans 8
+    struct Case {
+        float disc;
+        int holeX, holeY;
+        float atLeast, atMost;
+    } cases[] = {
+        {0.25f, -1, -1, 0.25f * 8, 0.25f * 8 + 2.0f * 8 / N},  // just past the disc
+        {0.25f, 40, 12, std::hypot(40.5f / N - 0.5f, 12.5f / N - 0.5f) * 8,
+         std::hypot(40.5f / N - 0.5f, 12.5f / N - 0.5f) * 8 + 2.0f * 8 / N},  // a lone texel farther out
+        {0.25f, 1, 30, 8, 8},                              // near the border: never clipped
+        {0.0f, -1, -1, 0, 2.0f * 8 / N},                   // all opaque: hardly any floor shows
+        {1.0f, -1, -1, 8, 8},                              // all transparent
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> a = image(c.disc, c.holeX, c.holeY);
+        const float r = OpaqueHazeRadius(a.data(), N, N, half);
+        EXPECT_GE(r, c.atLeast) << "disc " << c.disc << ", hole " << c.holeX << "," << c.holeY;
+        EXPECT_LE(r, c.atMost) << "disc " << c.disc << ", hole " << c.holeX << "," << c.holeY;
+    }
+}
+
+}  // namespace
