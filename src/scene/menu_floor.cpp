@@ -37,9 +37,11 @@ struct FloorGL {
 };
 FloorGL s_GL;
 
-// Lists: the cells under the shadow, the other cells inside the visible
-// radius, and all the other cells (for drawing without the clipping).
-GLuint s_Centre = 0, s_Ring = 0, s_FullRing = 0;
+// Lists: the cells under the shadow, the clear middle (no haze), the hazy
+// ring, all cells but the shadow's; their layers below.
+enum { CentreList, ClearList, RingList, FullList, ListCount };
+GLuint s_Lists = 0;           // the first of ListCount consecutive names
+bool s_CentreClear = false;   // no haze over any of the shadow's cells
 
 bool HasExtension(const char* name) {
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -128,50 +130,99 @@ void Cell(int i, int j) {
     glVertex3f(x0, 0, z1);
 }
 
-enum class CellKind { Centre, Visible, Hidden };
+enum class CellKind { Centre, Clear, Hazy, Hidden };
 
-CellKind Classify(int i, int j, float radius) {
+// The cell's points nearest to and farthest from the centre.
+void CellReach(int i, int j, float& nearest, float& farthest) {
     const float step = 1.0f / CellsPerUnit;
     const float x0 = -FloorHalf + float(i) * step, z0 = -FloorHalf + float(j) * step;
-    const float cx = x0 + step / 2, cz = z0 + step / 2;
-    if (std::fabs(cx) < ShadowHalf && std::fabs(cz) < ShadowHalf) return CellKind::Centre;
-    // The cell's point nearest to the centre.
     const float nx = std::clamp(0.0f, x0, x0 + step), nz = std::clamp(0.0f, z0, z0 + step);
-    return std::hypot(nx, nz) < radius ? CellKind::Visible : CellKind::Hidden;
+    nearest = std::hypot(nx, nz);
+    farthest = std::hypot(std::max(std::fabs(x0), std::fabs(x0 + step)), std::max(std::fabs(z0), std::fabs(z0 + step)));
 }
 
-void CompileCells(GLuint list, float radius, bool wanted(CellKind)) {
+CellKind Classify(int i, int j, const HazeRadii& haze) {
+    const float step = 1.0f / CellsPerUnit;
+    const float cx = -FloorHalf + (float(i) + 0.5f) * step, cz = -FloorHalf + (float(j) + 0.5f) * step;
+    if (std::fabs(cx) < ShadowHalf && std::fabs(cz) < ShadowHalf) return CellKind::Centre;
+    float nearest, farthest;
+    CellReach(i, j, nearest, farthest);
+    if (nearest >= haze.opaque) return CellKind::Hidden;
+    return farthest <= haze.clear ? CellKind::Clear : CellKind::Hazy;
+}
+
+void CompileCells(GLuint list, const HazeRadii& haze, bool wanted(CellKind)) {
     glNewList(list, GL_COMPILE);
     glNormal3f(0, 1, 0);
     glBegin(GL_QUADS);
     for (int j = 0; j < CellsAcross; ++j)
         for (int i = 0; i < CellsAcross; ++i)
-            if (wanted(Classify(i, j, radius))) Cell(i, j);
+            if (wanted(Classify(i, j, haze))) Cell(i, j);
     glEnd();
     glEndList();
 }
 
+// The layers of one list, bottom first: as many as there are units in one
+// pass, the others blended over the same cells after it, which give the
+// same depth again.
+void DrawLayers(GLuint list, const Layer* layers, int count, int units, float scroll) {
+    const int folded = std::min(units, count);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    SetLayer(layers[0], scroll);
+    for (int u = 1; u < folded; ++u) LayerOnUnit(u, layers[u], scroll);
+    Unit(0);
+    glCallList(list);
+    for (int u = folded - 1; u >= 1; --u) ReleaseUnit(u);
+    Unit(0);
+    if (folded == count) return;
+
+    GLint func = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (int l = folded; l < count; ++l) {
+        SetLayer(layers[l], scroll);
+        glCallList(list);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GLenum(func));
+}
+
 }  // namespace
 
-float OpaqueHazeRadius(const unsigned char* alpha, int width, int height, float floorHalfSize) {
-    const float never = floorHalfSize * 2;  // beyond the corners (at half size * sqrt 2)
-    if (!alpha || width < 4 || height < 4) return never;
-    float farthest = 0;  // texture units, from the middle, of a texel not opaque
+HazeRadii MeasureHaze(const unsigned char* alpha, int width, int height, float floorHalfSize) {
+    HazeRadii r;
+    r.opaque = floorHalfSize * 2;  // beyond the corners (at half size * sqrt 2)
+    if (!alpha || width < 4 || height < 4) return r;
+    // Texture units from the middle: the farthest texel not opaque, the
+    // nearest not transparent.
+    float farthest = 0, nearest = 1;
+    bool wraps = false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (alpha[size_t(y) * size_t(width) + size_t(x)] == 255) continue;
-            // Linear filtering reaches one texel out, and across the border
-            // to the other side when the texture repeats.
-            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return never;
+            const unsigned char a = alpha[size_t(y) * size_t(width) + size_t(x)];
             const float u = (float(x) + 0.5f) / float(width) - 0.5f;
             const float v = (float(y) + 0.5f) / float(height) - 0.5f;
-            farthest = std::max(farthest, std::hypot(u, v));
+            const float d = std::hypot(u, v);
+            if (a != 0) nearest = std::min(nearest, d);
+            if (a == 255) continue;
+            // Linear filtering reaches one texel out, and across the border
+            // to the other side when the texture repeats.
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) wraps = true;
+            farthest = std::max(farthest, d);
         }
     // A sample mixes the texels whose centres lie within one texel on each
     // axis, so within sqrt 2 texels; one and a half of the larger texel side
     // keeps on the safe side.
-    const float texel = 1.0f / float(std::min(width, height));
-    return (farthest + 1.5f * texel) * 2 * floorHalfSize;
+    const float margin = 1.5f / float(std::min(width, height));
+    if (!wraps) r.opaque = (farthest + margin) * 2 * floorHalfSize;
+    // Short of the border, so that no sample in the clear middle wraps.
+    const float clear = std::min(nearest - margin, 0.5f - 2 * margin);
+    r.clear = clear > 0 ? clear * 2 * floorHalfSize : 0;
+    return r;
 }
 
 int MenuFloorUnits() {
@@ -189,69 +240,46 @@ int MenuFloorUnits() {
 
 void ForgetMenuFloorUnits() { s_GL = FloorGL{}; }
 
-void BuildMenuFloorLists(float opaqueRadius) {
+void BuildMenuFloorLists(const HazeRadii& haze) {
     DeleteMenuFloorLists();
-    s_Centre = glGenLists(3);
-    if (!s_Centre) return;
-    s_Ring = s_Centre + 1;
-    s_FullRing = s_Centre + 2;
-    CompileCells(s_Centre, opaqueRadius, [](CellKind k) { return k == CellKind::Centre; });
-    CompileCells(s_Ring, opaqueRadius, [](CellKind k) { return k == CellKind::Visible; });
-    CompileCells(s_FullRing, opaqueRadius, [](CellKind k) { return k != CellKind::Centre; });
+    s_Lists = glGenLists(ListCount);
+    if (!s_Lists) return;
+    CompileCells(s_Lists + CentreList, haze, [](CellKind k) { return k == CellKind::Centre; });
+    CompileCells(s_Lists + ClearList, haze, [](CellKind k) { return k == CellKind::Clear; });
+    CompileCells(s_Lists + RingList, haze, [](CellKind k) { return k == CellKind::Hazy; });
+    CompileCells(s_Lists + FullList, haze, [](CellKind k) { return k != CellKind::Centre; });
+    s_CentreClear = ShadowHalf * std::sqrt(2.0f) <= haze.clear;
 }
 
 void DeleteMenuFloorLists() {
-    if (s_Centre) glDeleteLists(s_Centre, 3);
-    s_Centre = s_Ring = s_FullRing = 0;
+    if (s_Lists) glDeleteLists(s_Lists, ListCount);
+    s_Lists = 0;
 }
 
-void ForgetMenuFloorLists() { s_Centre = s_Ring = s_FullRing = 0; }
+void ForgetMenuFloorLists() { s_Lists = 0; }
 
-bool MenuFloorListsBuilt() { return s_Centre != 0; }
+bool MenuFloorListsBuilt() { return s_Lists != 0; }
 
 void DrawMenuFloor(float scroll, bool withShadow) {
     const MenuShortcuts& cut = g_MenuScene.shortcuts;
     const int units = cut.foldFloor && cut.multitexture ? std::min(MenuFloorUnits(), 3) : 1;
-    const GLuint ring = cut.clipFloor ? s_Ring : s_FullRing;
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 
-    // Layers 0 .. units - 1 in the first, opaque pass; the rest blended over
-    // the same cells, which give the same depth again.
-    const Layer layers[3] = {FloorLayer, HazeLayer, ShadowLayer};
-    const int centreLayers = withShadow ? 3 : 2;
-    const int folded = std::min(units, 2);  // the ring has two layers
-    const int foldedCentre = std::min(units, centreLayers);
-
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    SetLayer(FloorLayer, scroll);
-    if (folded > 1) LayerOnUnit(1, HazeLayer, scroll);
-    Unit(0);
-    glCallList(ring);
-    if (foldedCentre > 2) LayerOnUnit(2, ShadowLayer, scroll);
-    Unit(0);
-    glCallList(s_Centre);
-    for (int u = foldedCentre - 1; u >= 1; --u) ReleaseUnit(u);
-    Unit(0);
-
-    if (folded < 2 || foldedCentre < centreLayers) {
-        GLint func = GL_LESS;
-        glGetIntegerv(GL_DEPTH_FUNC, &func);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (folded < 2) {
-            SetLayer(HazeLayer, scroll);
-            glCallList(ring);
-        }
-        for (int l = foldedCentre; l < centreLayers; ++l) {
-            SetLayer(layers[l], scroll);
-            glCallList(s_Centre);
-        }
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GLenum(func));
+    static const Layer floorOnly[] = {FloorLayer};
+    static const Layer hazy[] = {FloorLayer, HazeLayer};
+    static const Layer shaded[] = {FloorLayer, HazeLayer, ShadowLayer};
+    static const Layer clearShaded[] = {FloorLayer, ShadowLayer};
+    if (cut.clipFloor) {
+        DrawLayers(s_Lists + ClearList, floorOnly, 1, units, scroll);
+        DrawLayers(s_Lists + RingList, hazy, 2, units, scroll);
+    } else {
+        DrawLayers(s_Lists + FullList, hazy, 2, units, scroll);
     }
+    const bool centreHaze = !(cut.clipFloor && s_CentreClear);
+    if (withShadow)
+        DrawLayers(s_Lists + CentreList, centreHaze ? shaded : clearShaded, centreHaze ? 3 : 2, units, scroll);
+    else
+        DrawLayers(s_Lists + CentreList, centreHaze ? hazy : floorOnly, centreHaze ? 2 : 1, units, scroll);
     StopGenerating();
 }

@@ -5,8 +5,10 @@
 //
 // - Only where it can be seen: past the haze's outer ring the haze is opaque
 //   and has the clear colour, so the floor there looks exactly like the
-//   cleared frame. The floor is drawn as a grid of small cells, and the
-//   cells lying wholly in that opaque ring are left out.
+//   cleared frame; inside its inner ring the haze is wholly transparent. The
+//   floor is drawn as a grid of small cells: the cells lying wholly in the
+//   opaque part are left out, and those wholly in the clear middle get no
+//   haze.
 // - One pass: the floor, the haze and (under the car) the car shadow are
 //   three texture units of one pass; each unit's decal mode is the same
 //   blend the separate passes did. Texture coordinates come from texture
@@ -22,7 +24,7 @@
 #pragma once
 
 struct MenuShortcuts {
-    bool clipFloor = true;     // leave out the cells under the opaque haze
+    bool clipFloor = true;     // no floor under the opaque haze, no haze where it is clear
     bool foldFloor = true;     // floor, haze and shadow in one pass
     bool floorLast = true;     // emblem and car first, the floor behind them
     // Use as many texture units as the context has; off, a frame draws as on
@@ -30,12 +32,18 @@ struct MenuShortcuts {
     bool multitexture = true;
 };
 
-// The radius (floor units from the centre) beyond which the haze texture,
-// stretched once over the floor of half size `floorHalfSize` and sampled
-// with linear filtering, is wholly opaque; `alpha` holds one byte per texel.
-// A radius past the floor's corners when it never is, or when a texel near
-// the image's border is not opaque (wrapping would then let it through).
-float OpaqueHazeRadius(const unsigned char* alpha, int width, int height, float floorHalfSize);
+// Where the haze texture, stretched once over the floor of half size
+// `floorHalfSize` and sampled with linear filtering, is wholly transparent
+// (closer to the centre than `clear`, floor units) and wholly opaque
+// (farther than `opaque`). `alpha` holds one byte per texel. `clear` is 0
+// when the middle texel is not transparent; `opaque` lies past the floor's
+// corners when the haze never is opaque, or when a texel near the image's
+// border is not (wrapping would then let it through).
+struct HazeRadii {
+    float clear = 0;
+    float opaque = 8;
+};
+HazeRadii MeasureHaze(const unsigned char* alpha, int width, int height, float floorHalfSize);
 
 // Texture units the context offers for the folded pass (1 when it has no
 // multitexturing; looked up once per context, ForgetMenuFloorUnits after a
@@ -43,10 +51,11 @@ float OpaqueHazeRadius(const unsigned char* alpha, int width, int height, float 
 int MenuFloorUnits();
 void ForgetMenuFloorUnits();
 
-// The two geometry lists: the cells under the car shadow and the rest of the
-// visible floor (all cells when clipping is off). Made again after a change
-// of video mode; freed with the menu scene.
-void BuildMenuFloorLists(float opaqueRadius);
+// The geometry lists: the cells under the car shadow, the clear middle, the
+// hazy ring, and all the cells but the shadow's (for drawing without the
+// clipping). Made again after a change of video mode; freed with the menu
+// scene.
+void BuildMenuFloorLists(const HazeRadii& haze);
 void DeleteMenuFloorLists();
 // After the video mode was reopened: the old context took the lists along,
 // and their numbers may already belong to someone else.

@@ -106,8 +106,8 @@ void BuildFloorLists() {
     MenuScene& s = g_MenuScene;
     const std::vector<unsigned char> alpha = ReadAlpha(s.floorShading);
     const SDL_Surface* surface = s.floorShading.surface;
-    s.opaqueHazeRadius = surface ? OpaqueHazeRadius(alpha.data(), surface->w, surface->h, 4) : 8;
-    BuildMenuFloorLists(s.opaqueHazeRadius);
+    s.haze = surface ? MeasureHaze(alpha.data(), surface->w, surface->h, 4) : HazeRadii{};
+    BuildMenuFloorLists(s.haze);
 }
 
 void Bind(const Texture& t) {

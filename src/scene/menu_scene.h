@@ -55,8 +55,9 @@ struct MenuScene {
     // The fragment-saving ways of drawing the same picture (menu_floor.h);
     // not a player option.
     MenuShortcuts shortcuts;
-    // Floor units from the centre beyond which the haze hides the floor.
-    float opaqueHazeRadius = 8;
+    // Floor units from the centre within which the haze is clear and beyond
+    // which it hides the floor.
+    HazeRadii haze;
 };
 
 extern MenuScene g_MenuScene;

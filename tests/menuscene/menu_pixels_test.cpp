@@ -127,46 +127,59 @@ TEST_F(MenuPixels, BackgroundPagesAreUntouched) {
     }
 }
 
-// The shortcut that leaves out the floor must have something to leave out
-// with the shipped haze, or the test above compares nothing new.
-TEST_F(MenuPixels, ShippedHazeHidesTheFloorsOuterPart) {
-    EXPECT_GT(g_MenuScene.opaqueHazeRadius, 0.5f * std::sqrt(2.0f));  // the shadow's square is drawn
-    EXPECT_LT(g_MenuScene.opaqueHazeRadius, 4.0f);                    // short of the floor's edges
+// The clipping must have something to leave out with the shipped haze, or
+// the test above compares nothing new: a clear middle round the car's
+// shadow, an opaque ring short of the floor's edges.
+TEST_F(MenuPixels, ShippedHazeIsClearInTheMiddleAndOpaqueOutside) {
+    const HazeRadii& h = g_MenuScene.haze;
+    EXPECT_GT(h.clear, 0.5f * std::sqrt(2.0f));
+    EXPECT_LT(h.clear, h.opaque);
+    EXPECT_LT(h.opaque, 4.0f);
 }
 
-// Where the haze, linearly filtered, is wholly opaque: a disc of transparent
-// texels inside an opaque image, a texel near the border that would wrap,
-// and images that are all one or the other.
-TEST(OpaqueHazeRadius, CoversEveryTexelThatIsNotOpaque) {
+// Where the haze, linearly filtered, is wholly transparent and wholly
+// opaque: a ring between two radii, a stray texel, a texel near the border
+// that would wrap, and images that are all one or the other.
+TEST(MeasureHaze, BoundsEveryTexelThatIsNeitherClearNorOpaque) {
     constexpr int N = 64;
-    auto image = [](float discRadius, int holeX, int holeY) {
-        std::vector<unsigned char> a(size_t(N) * N, 255);
+    constexpr float Texel = 8.0f / N;  // in floor units: the texture spans 8
+    struct Hole {
+        int x, y;
+        unsigned char a;
+    };
+    auto image = [](float inner, float outer, Hole hole) {
+        std::vector<unsigned char> a(size_t(N) * N);
         for (int y = 0; y < N; ++y)
             for (int x = 0; x < N; ++x) {
-                const float u = (x + 0.5f) / N - 0.5f, v = (y + 0.5f) / N - 0.5f;
-                if (std::hypot(u, v) < discRadius) a[size_t(y) * N + x] = 0;
+                const float r = std::hypot((x + 0.5f) / N - 0.5f, (y + 0.5f) / N - 0.5f);
+                a[size_t(y) * N + x] = r < inner ? 0 : r < outer ? 128 : 255;
             }
-        if (holeX >= 0) a[size_t(holeY) * N + holeX] = 254;
+        if (hole.x >= 0) a[size_t(hole.y) * N + hole.x] = hole.a;
         return a;
     };
-    const float half = 4;  // floor units: the texture spans 8
+    const float stray = std::hypot(40.5f / N - 0.5f, 12.5f / N - 0.5f) * 8;  // of the texel (40, 12)
+    const float nearStray = std::hypot(33.5f / N - 0.5f, 31.5f / N - 0.5f) * 8;  // of the texel (33, 31)
     struct Case {
-        float disc;
-        int holeX, holeY;
-        float atLeast, atMost;
+        const char* what;
+        float inner, outer;
+        Hole hole;
+        float clearFrom, clearTo, opaqueFrom, opaqueTo;
     } cases[] = {
-        {0.25f, -1, -1, 0.25f * 8, 0.25f * 8 + 2.0f * 8 / N},  // just past the disc
-        {0.25f, 40, 12, std::hypot(40.5f / N - 0.5f, 12.5f / N - 0.5f) * 8,
-         std::hypot(40.5f / N - 0.5f, 12.5f / N - 0.5f) * 8 + 2.0f * 8 / N},  // a lone texel farther out
-        {0.25f, 1, 30, 8, 8},                              // near the border: never clipped
-        {0.0f, -1, -1, 0, 2.0f * 8 / N},                   // all opaque: hardly any floor shows
-        {1.0f, -1, -1, 8, 8},                              // all transparent
+        {"ring", 0.1f, 0.25f, {-1, -1, 0}, 0.1f * 8 - 2 * Texel, 0.1f * 8, 0.25f * 8, 0.25f * 8 + 2 * Texel},
+        {"stray half-transparent texel outside", 0.1f, 0.25f, {40, 12, 254}, 0.6f, 0.8f, stray, stray + 2 * Texel},
+        {"stray texel in the middle", 0.1f, 0.25f, {33, 31, 1}, 0, nearStray, 1.9f, 2.2f},
+        {"not opaque near the border", 0.1f, 0.25f, {1, 30, 200}, 0.6f, 0.8f, 8, 8},
+        {"all opaque", 0, 0, {-1, -1, 0}, 0, 0, 0, 2 * Texel},
+        {"all transparent", 1, 1, {-1, -1, 0}, 3.5f, 4, 8, 8},
     };
     for (const Case& c : cases) {
-        const std::vector<unsigned char> a = image(c.disc, c.holeX, c.holeY);
-        const float r = OpaqueHazeRadius(a.data(), N, N, half);
-        EXPECT_GE(r, c.atLeast) << "disc " << c.disc << ", hole " << c.holeX << "," << c.holeY;
-        EXPECT_LE(r, c.atMost) << "disc " << c.disc << ", hole " << c.holeX << "," << c.holeY;
+        const std::vector<unsigned char> a = image(c.inner, c.outer, c.hole);
+        const HazeRadii r = MeasureHaze(a.data(), N, N, 4);
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(r.clear, c.clearFrom);
+        EXPECT_LE(r.clear, c.clearTo);
+        EXPECT_GE(r.opaque, c.opaqueFrom);
+        EXPECT_LE(r.opaque, c.opaqueTo);
     }
 }
 
