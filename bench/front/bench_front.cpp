@@ -110,7 +110,7 @@ void MenuFrame() {
 
 // The menu frame as drawn without the floor shortcuts.
 void PlainMenuFrame() {
-    g_MenuScene.shortcuts = MenuShortcuts{false, false, false, false};
+    g_MenuScene.shortcuts = MenuShortcuts{false, false, false, false, false};
     MenuFrame();
     g_MenuScene.shortcuts = MenuShortcuts{};
 }

@@ -81,7 +81,7 @@ double EmptyFrames(int n) {
 }
 
 double MenuFrames(int n, bool carScene, bool plain = false) {
-    g_MenuScene.shortcuts = plain ? MenuShortcuts{false, false, false, false} : MenuShortcuts{};
+    g_MenuScene.shortcuts = plain ? MenuShortcuts{false, false, false, false, false} : MenuShortcuts{};
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         g_App.MainPagesShown = carScene;

@@ -14,6 +14,22 @@ namespace {
 #ifndef GL_TEXTURE0_ARB
 #define GL_TEXTURE0_ARB 0x84C0
 #endif
+#ifndef GL_COMBINE_ARB
+#define GL_COMBINE_ARB 0x8570
+#define GL_COMBINE_RGB_ARB 0x8571
+#define GL_COMBINE_ALPHA_ARB 0x8572
+#define GL_INTERPOLATE_ARB 0x8575
+#define GL_CONSTANT_ARB 0x8576
+#define GL_PRIMARY_COLOR_ARB 0x8577
+#define GL_SOURCE0_RGB_ARB 0x8580
+#define GL_SOURCE1_RGB_ARB 0x8581
+#define GL_SOURCE2_RGB_ARB 0x8582
+#define GL_SOURCE0_ALPHA_ARB 0x8588
+#define GL_OPERAND0_RGB_ARB 0x8590
+#define GL_OPERAND1_RGB_ARB 0x8591
+#define GL_OPERAND2_RGB_ARB 0x8592
+#define GL_OPERAND0_ALPHA_ARB 0x8598
+#endif
 #ifndef GL_MAX_TEXTURE_UNITS_ARB
 #define GL_MAX_TEXTURE_UNITS_ARB 0x84E2
 #endif
@@ -33,15 +49,19 @@ constexpr int CellsAcross = int(2 * FloorHalf) * CellsPerUnit;
 struct FloorGL {
     bool probed = false;
     int units = 1;
+    bool combine = false;
     ActiveTextureFn activeTexture = nullptr;
 };
 FloorGL s_GL;
 
 // Lists: the cells under the shadow, the clear middle (no haze), the hazy
 // ring, all cells but the shadow's; their layers below.
-enum { CentreList, ClearList, RingList, FullList, ListCount };
+// The last two carry the haze's alpha at every corner.
+enum { CentreList, ClearList, RingList, FullList, VertexRingList, VertexFullList, ListCount };
 GLuint s_Lists = 0;           // the first of ListCount consecutive names
 bool s_CentreClear = false;   // no haze over any of the shadow's cells
+bool s_VertexHaze = false;    // the haze has one colour: s_HazeColour
+float s_HazeColour[4] = {0, 0, 0, 1};
 
 bool HasExtension(const char* name) {
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -77,7 +97,9 @@ void StopGenerating() {
 }
 
 // What each layer samples and where.
-enum Layer { FloorLayer, HazeLayer, ShadowLayer };
+// HazedFloorLayer: the floor with the corners' haze mixed in, only ever the
+// first layer.
+enum Layer { FloorLayer, HazeLayer, ShadowLayer, HazedFloorLayer };
 
 void Bind(const Texture& t) {
     if (t.glName != -1) glBindTexture(GL_TEXTURE_2D, GLuint(t.glName));
@@ -87,6 +109,7 @@ void SetLayer(Layer layer, float scroll) {
     const MenuScene& s = g_MenuScene;
     switch (layer) {
         case FloorLayer:
+        case HazedFloorLayer:
             Bind(s.floor);
             GenerateCoords(0.5f / FloorHalf, 0.5f + scroll, 0.5f);
             break;
@@ -118,16 +141,32 @@ void ReleaseUnit(int unit) {
     glDisable(GL_TEXTURE_2D);
 }
 
-void Cell(int i, int j) {
+// The haze image while the lists are compiled, for the corners' alpha
+// (null: no colour per corner).
+struct HazeSource {
+    const unsigned char* alpha = nullptr;
+    int width = 0, height = 0;
+};
+
+void Corner(float x, float z, const HazeSource& haze) {
+    if (haze.alpha) {
+        // Where the haze quad's coordinates put this corner.
+        const float s = (x + FloorHalf) / (2 * FloorHalf), t = (z + FloorHalf) / (2 * FloorHalf);
+        glColor4f(1, 1, 1, SampleHazeAlpha(haze.alpha, haze.width, haze.height, s, t));
+    }
+    glVertex3f(x, 0, z);
+}
+
+void Cell(int i, int j, const HazeSource& haze) {
     const float step = 1.0f / CellsPerUnit;
     const float x0 = -FloorHalf + float(i) * step, x1 = x0 + step;
     const float z0 = -FloorHalf + float(j) * step, z1 = z0 + step;
     // The corners in the order of the floor quad, so the cells face the
     // camera as it did.
-    glVertex3f(x0, 0, z0);
-    glVertex3f(x1, 0, z0);
-    glVertex3f(x1, 0, z1);
-    glVertex3f(x0, 0, z1);
+    Corner(x0, z0, haze);
+    Corner(x1, z0, haze);
+    Corner(x1, z1, haze);
+    Corner(x0, z1, haze);
 }
 
 enum class CellKind { Centre, Clear, Hazy, Hidden };
@@ -151,15 +190,32 @@ CellKind Classify(int i, int j, const HazeRadii& haze) {
     return farthest <= haze.clear ? CellKind::Clear : CellKind::Hazy;
 }
 
-void CompileCells(GLuint list, const HazeRadii& haze, bool wanted(CellKind)) {
+void CompileCells(GLuint list, const HazeRadii& haze, bool wanted(CellKind), const HazeSource& source = {}) {
     glNewList(list, GL_COMPILE);
     glNormal3f(0, 1, 0);
     glBegin(GL_QUADS);
     for (int j = 0; j < CellsAcross; ++j)
         for (int i = 0; i < CellsAcross; ++i)
-            if (wanted(Classify(i, j, haze))) Cell(i, j);
+            if (wanted(Classify(i, j, haze))) Cell(i, j, source);
     glEnd();
     glEndList();
+}
+
+// Unit 0 mixes the haze colour into the floor texel by the corners' alpha:
+// what blending the haze texture over it did.
+void CombineCornerHaze() {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, s_HazeColour);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_INTERPOLATE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_CONSTANT_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GL_PRIMARY_COLOR_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB_ARB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
 }
 
 // The layers of one list, bottom first: as many as there are units in one
@@ -167,11 +223,18 @@ void CompileCells(GLuint list, const HazeRadii& haze, bool wanted(CellKind)) {
 // same depth again.
 void DrawLayers(GLuint list, const Layer* layers, int count, int units, float scroll) {
     const int folded = std::min(units, count);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (layers[0] == HazedFloorLayer)
+        CombineCornerHaze();
+    else
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     SetLayer(layers[0], scroll);
     for (int u = 1; u < folded; ++u) LayerOnUnit(u, layers[u], scroll);
     Unit(0);
     glCallList(list);
+    if (layers[0] == HazedFloorLayer) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(1, 1, 1, 1);  // the list left the last corner's
+    }
     for (int u = folded - 1; u >= 1; --u) ReleaseUnit(u);
     Unit(0);
     if (folded == count) return;
@@ -229,6 +292,7 @@ int MenuFloorUnits() {
     if (s_GL.probed) return s_GL.units;
     s_GL.probed = true;
     s_GL.units = 1;
+    s_GL.combine = HasExtension("GL_ARB_texture_env_combine");
     if (!HasExtension("GL_ARB_multitexture")) return 1;
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
@@ -238,9 +302,29 @@ int MenuFloorUnits() {
     return s_GL.units;
 }
 
+bool CombineSupported() {
+    MenuFloorUnits();
+    return s_GL.combine;
+}
+
 void ForgetMenuFloorUnits() { s_GL = FloorGL{}; }
 
-void BuildMenuFloorLists(const HazeRadii& haze) {
+float SampleHazeAlpha(const unsigned char* alpha, int width, int height, float s, float t) {
+    // Texel centres at (i + 0.5) / width; repeating on both axes.
+    const float x = s * float(width) - 0.5f, y = t * float(height) - 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float wx = x - fx, wy = y - fy;
+    auto at = [&](int i, int j) {
+        i = ((i % width) + width) % width;
+        j = ((j % height) + height) % height;
+        return float(alpha[size_t(j) * size_t(width) + size_t(i)]) / 255.0f;
+    };
+    const int i = int(fx), j = int(fy);
+    return (at(i, j) * (1 - wx) + at(i + 1, j) * wx) * (1 - wy) + (at(i, j + 1) * (1 - wx) + at(i + 1, j + 1) * wx) * wy;
+}
+
+void BuildMenuFloorLists(const HazeRadii& haze, const unsigned char* alpha, int width, int height,
+                         const float* hazeColour) {
     DeleteMenuFloorLists();
     s_Lists = glGenLists(ListCount);
     if (!s_Lists) return;
@@ -248,6 +332,13 @@ void BuildMenuFloorLists(const HazeRadii& haze) {
     CompileCells(s_Lists + ClearList, haze, [](CellKind k) { return k == CellKind::Clear; });
     CompileCells(s_Lists + RingList, haze, [](CellKind k) { return k == CellKind::Hazy; });
     CompileCells(s_Lists + FullList, haze, [](CellKind k) { return k != CellKind::Centre; });
+    s_VertexHaze = hazeColour && alpha && width > 0 && height > 0;
+    if (s_VertexHaze) {
+        std::copy(hazeColour, hazeColour + 3, s_HazeColour);
+        const HazeSource source{alpha, width, height};
+        CompileCells(s_Lists + VertexRingList, haze, [](CellKind k) { return k == CellKind::Hazy; }, source);
+        CompileCells(s_Lists + VertexFullList, haze, [](CellKind k) { return k != CellKind::Centre; }, source);
+    }
     s_CentreClear = ShadowHalf * std::sqrt(2.0f) <= haze.clear;
 }
 
@@ -260,6 +351,10 @@ void ForgetMenuFloorLists() { s_Lists = 0; }
 
 bool MenuFloorListsBuilt() { return s_Lists != 0; }
 
+bool MenuFloorHazeByVertex() {
+    return g_MenuScene.shortcuts.hazeByVertex && s_VertexHaze && s_Lists && CombineSupported();
+}
+
 void DrawMenuFloor(float scroll, bool withShadow) {
     const MenuShortcuts& cut = g_MenuScene.shortcuts;
     const int units = cut.foldFloor && cut.multitexture ? std::min(MenuFloorUnits(), 3) : 1;
@@ -270,12 +365,13 @@ void DrawMenuFloor(float scroll, bool withShadow) {
     static const Layer hazy[] = {FloorLayer, HazeLayer};
     static const Layer shaded[] = {FloorLayer, HazeLayer, ShadowLayer};
     static const Layer clearShaded[] = {FloorLayer, ShadowLayer};
-    if (cut.clipFloor) {
-        DrawLayers(s_Lists + ClearList, floorOnly, 1, units, scroll);
-        DrawLayers(s_Lists + RingList, hazy, 2, units, scroll);
-    } else {
-        DrawLayers(s_Lists + FullList, hazy, 2, units, scroll);
-    }
+    static const Layer hazedFloor[] = {HazedFloorLayer};
+    const bool byVertex = MenuFloorHazeByVertex();
+    if (cut.clipFloor) DrawLayers(s_Lists + ClearList, floorOnly, 1, units, scroll);
+    if (byVertex)
+        DrawLayers(s_Lists + (cut.clipFloor ? VertexRingList : VertexFullList), hazedFloor, 1, units, scroll);
+    else
+        DrawLayers(s_Lists + (cut.clipFloor ? RingList : FullList), hazy, 2, units, scroll);
     const bool centreHaze = !(cut.clipFloor && s_CentreClear);
     if (withShadow)
         DrawLayers(s_Lists + CentreList, centreHaze ? shaded : clearShaded, centreHaze ? 3 : 2, units, scroll);

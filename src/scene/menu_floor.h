@@ -15,6 +15,11 @@
 //   generation over the floor plane, so one geometry list serves every
 //   unit and every pass. With too few units the missing layers are
 //   blended over the same cells afterwards, as before.
+// - Haze from the vertices: the haze has one colour and an alpha that only
+//   changes with the distance from the middle, smoothly over many cells, so
+//   its alpha given at the cells' corners (sampled from the haze image as
+//   the texture unit would) and mixed in by the texture stage makes the same
+//   colours within a level without a second texture fetch per pixel.
 // - Behind the car: the emblem, the car and its wheels are drawn first and
 //   the floor after them with the depth test, so the floor is not shaded
 //   where they hide it.
@@ -30,6 +35,7 @@ struct MenuShortcuts {
     // Use as many texture units as the context has; off, a frame draws as on
     // a context with one.
     bool multitexture = true;
+    bool hazeByVertex = true;  // where the context can combine (see above)
 };
 
 // Where the haze texture, stretched once over the floor of half size
@@ -55,12 +61,24 @@ void ForgetMenuFloorUnits();
 // hazy ring, and all the cells but the shadow's (for drawing without the
 // clipping). Made again after a change of video mode; freed with the menu
 // scene.
-void BuildMenuFloorLists(const HazeRadii& haze);
+// `alpha` (width x height bytes) is the haze image's alpha, `hazeColour` its
+// one colour (nullptr when its texels differ in colour: the haze then always
+// comes from the texture).
+void BuildMenuFloorLists(const HazeRadii& haze, const unsigned char* alpha, int width, int height,
+                         const float* hazeColour);
+
+// The haze image's alpha at (s, t) as a linearly filtered, repeating texture
+// gives it, 0 .. 1.
+float SampleHazeAlpha(const unsigned char* alpha, int width, int height, float s, float t);
 void DeleteMenuFloorLists();
 // After the video mode was reopened: the old context took the lists along,
 // and their numbers may already belong to someone else.
 void ForgetMenuFloorLists();
 bool MenuFloorListsBuilt();
+
+// Whether the haze comes from the cells' corners: the shortcut on, a haze of
+// one colour, a context that can combine.
+bool MenuFloorHazeByVertex();
 
 // The floor, its haze and (withShadow) the car shadow, with the floor
 // texture slid by `scroll` along s. Expects the model-view matrix of the

@@ -80,14 +80,19 @@ void ReadCornerColour(const Texture& t, float out[3]) {
     out[2] = b / 255.0f;
 }
 
-// The haze's alpha, one byte per texel, for finding where it hides the floor.
-std::vector<unsigned char> ReadAlpha(const Texture& t) {
+// The haze's alpha, one byte per texel, for finding where it hides the floor;
+// `uniform` tells whether all its texels that show have one colour.
+std::vector<unsigned char> ReadAlpha(const Texture& t, bool& uniform, float colour[3]) {
+    uniform = false;
     SDL_Surface* s = t.surface;
     std::vector<unsigned char> out;
     if (!s || s->w < 1 || s->h < 1) return out;
     out.resize(size_t(s->w) * size_t(s->h));
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     const int bpp = s->format->BytesPerPixel;
+    bool first = true;
+    uniform = true;
+    Uint8 colourOf[3] = {0, 0, 0};
     for (int y = 0; y < s->h; ++y) {
         const Uint8* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
         for (int x = 0; x < s->w; ++x) {
@@ -96,18 +101,33 @@ std::vector<unsigned char> ReadAlpha(const Texture& t) {
             Uint8 r = 0, g = 0, b = 0, a = 0;
             SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
             out[size_t(y) * size_t(s->w) + size_t(x)] = a;
+            if (a == 0) continue;
+            if (first) {
+                colourOf[0] = r, colourOf[1] = g, colourOf[2] = b;
+                first = false;
+            } else if (r != colourOf[0] || g != colourOf[1] || b != colourOf[2]) {
+                uniform = false;
+            }
         }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    for (int c = 0; c < 3; ++c) colour[c] = colourOf[c] / 255.0f;
     return out;
 }
 
 void BuildFloorLists() {
     MenuScene& s = g_MenuScene;
-    const std::vector<unsigned char> alpha = ReadAlpha(s.floorShading);
+    bool uniform = false;
+    float colour[3] = {0, 0, 0};
+    const std::vector<unsigned char> alpha = ReadAlpha(s.floorShading, uniform, colour);
     const SDL_Surface* surface = s.floorShading.surface;
-    s.haze = surface ? MeasureHaze(alpha.data(), surface->w, surface->h, 4) : HazeRadii{};
-    BuildMenuFloorLists(s.haze);
+    if (!surface) {
+        s.haze = HazeRadii{};
+        BuildMenuFloorLists(s.haze, nullptr, 0, 0, nullptr);
+        return;
+    }
+    s.haze = MeasureHaze(alpha.data(), surface->w, surface->h, 4);
+    BuildMenuFloorLists(s.haze, alpha.data(), surface->w, surface->h, uniform ? colour : nullptr);
 }
 
 void Bind(const Texture& t) {
@@ -183,11 +203,11 @@ void DrawFloorPasses(float time) {
     }
 }
 
-// Whether the floor is drawn by the cell lists (clipped or folded), and
+// Whether the floor is drawn by the cell lists (any floor shortcut), and
 // whether it then comes after what stands on it.
 bool FloorByCells() {
     const MenuShortcuts& c = g_MenuScene.shortcuts;
-    return (c.clipFloor || c.foldFloor) && MenuFloorListsBuilt();
+    return (c.clipFloor || c.foldFloor || c.hazeByVertex) && MenuFloorListsBuilt();
 }
 bool FloorLast() { return g_MenuScene.shortcuts.floorLast && FloorByCells(); }
 

@@ -84,11 +84,13 @@ protected:
     }
 };
 
-const MenuShortcuts Plain{false, false, false, false};
-const MenuShortcuts ClipOnly{true, false, false, true};
-const MenuShortcuts FoldOnly{false, true, false, true};
-const MenuShortcuts FloorLastUnfolded{true, false, true, true};
-const MenuShortcuts OneUnit{true, true, true, false};  // as on a context without multitexturing
+const MenuShortcuts Plain{false, false, false, false, false};
+const MenuShortcuts ClipOnly{true, false, false, true, false};
+const MenuShortcuts FoldOnly{false, true, false, true, false};
+const MenuShortcuts FloorLastUnfolded{true, false, true, true, false};
+const MenuShortcuts VertexHazeOnly{false, false, false, true, true};
+const MenuShortcuts FoldedTextureHaze{true, true, true, true, false};
+const MenuShortcuts OneUnit{true, true, true, false, true};  // as on a context without multitexturing
 const MenuShortcuts All{};
 
 struct Moment {
@@ -100,16 +102,17 @@ const Moment Moments[] = {{0, 40}, {37, -40}, {90.5f, 12}, {127.5f, -25}};
 
 TEST_F(MenuPixels, ShortcutsKeepThePictureOfTheCarScene) {
     ASSERT_GE(MenuFloorUnits(), 3) << "the renderer under test offers three texture units";
+    ASSERT_TRUE(MenuFloorHazeByVertex()) << "the shipped haze has one colour and the renderer can combine";
     for (bool car : {true, false}) {
         if (!car) FreeMenuCar();  // the bare floor, between a game's start and the menu's return
         for (const Moment& m : Moments) {
             const std::vector<uint8_t> plain = Frame(Plain, true, m.time, m.swing);
-            for (const MenuShortcuts& cut : {ClipOnly, FoldOnly, FloorLastUnfolded, OneUnit, All}) {
+            for (const MenuShortcuts& cut : {ClipOnly, FoldOnly, FloorLastUnfolded, VertexHazeOnly, FoldedTextureHaze, OneUnit, All}) {
                 const Diff d = Compare(plain, Frame(cut, true, m.time, m.swing));
                 SCOPED_TRACE(::testing::Message()
                              << (car ? "car" : "no car") << ", time " << m.time << ", swing " << m.swing << ", clip "
                              << cut.clipFloor << ", fold " << cut.foldFloor << ", floor last " << cut.floorLast
-                             << ", multitexture " << cut.multitexture << ": worst channel difference " << d.worst);
+                             << ", multitexture " << cut.multitexture << ", haze by vertex " << cut.hazeByVertex << ": worst channel difference " << d.worst);
                 EXPECT_LE(d.visible, ScatteredPixels);
                 EXPECT_LT(double(d.sum) / (W * H), 0.5);
             }
@@ -181,6 +184,24 @@ TEST(MeasureHaze, BoundsEveryTexelThatIsNeitherClearNorOpaque) {
         EXPECT_GE(r.opaque, c.opaqueFrom);
         EXPECT_LE(r.opaque, c.opaqueTo);
     }
+}
+
+// The corners' haze must be what the texture unit samples there: at texel
+// centres the texel itself, halfway between two their mean, and across the
+// border the other side's texels (the texture repeats).
+TEST(SampleHazeAlpha, FiltersLinearlyAndRepeats) {
+    const unsigned char a[2 * 2] = {0, 255,  // row t = 0
+                                    51, 102};
+    struct Case {
+        float s, t, expected;
+    } cases[] = {
+        {0.25f, 0.25f, 0}, {0.75f, 0.25f, 1}, {0.25f, 0.75f, 0.2f}, {0.75f, 0.75f, 0.4f},
+        {0.5f, 0.25f, 0.5f}, {0.5f, 0.5f, (0 + 1 + 0.2f + 0.4f) / 4},
+        {0.0f, 0.25f, 0.5f},   // between the last texel of the row and the first
+        {1.25f, -0.75f, 0},    // a whole repeat away
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SampleHazeAlpha(a, 2, 2, c.s, c.t), c.expected, 1e-5f) << "at " << c.s << ", " << c.t;
 }
 
 }  // namespace
