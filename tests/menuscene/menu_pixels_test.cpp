@@ -28,7 +28,9 @@ struct Diff {
     long long sum = 0;  // of the largest channel difference of every pixel
 };
 // One blend in the texture units instead of two in the frame buffer rounds
-// differently: a level or two. More than this on a pixel could be seen.
+// differently, a level or two; the haze from the cells' corners is a straight
+// line between them where the filtered texture bends a little, up to about
+// three. More than this on a pixel could be seen.
 constexpr int VisibleStep = 6;
 // Where the car stands on the floor, its depth and the floor's tie: the car
 // drawn first may keep or lose a pixel there that it lost or kept before.
