@@ -127,6 +127,12 @@ void BuildFloorLists() {
         return;
     }
     s.haze = MeasureHaze(alpha.data(), surface->w, surface->h, 4);
+    // Under opaque haze the floor looks like the cleared frame only when the
+    // haze there has the clear colour: otherwise it is all drawn.
+    bool clearColoured = uniform;
+    for (int c = 0; c < 3; ++c)
+        clearColoured = clearColoured && std::lround(colour[c] * 255) == std::lround(s.clearColour[c] * 255);
+    if (!clearColoured) s.haze.opaque = HazeRadii{}.opaque;
     BuildMenuFloorLists(s.haze, alpha.data(), surface->w, surface->h, uniform ? colour : nullptr);
 }
 
