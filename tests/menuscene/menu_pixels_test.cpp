@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "game/state/app_state.h"
@@ -17,6 +18,7 @@
 #include "scene/board_scene.h"
 #include "scene/menu_floor.h"
 #include "scene/menu_scene.h"
+#include "../scene/test_theme.h"
 
 namespace {
 
@@ -130,6 +132,47 @@ TEST_F(MenuPixels, BackgroundPagesAreUntouched) {
         const Diff d = Compare(Frame(Plain, false, m.time, m.swing), Frame(All, false, m.time, m.swing));
         EXPECT_EQ(d.worst, 0) << "scene phase " << m.swing;
     }
+}
+
+// A haze whose opaque ring is not of one colour (here a gradient from red to
+// green) shows that ring on the floor, unlike the cleared frame: nothing of
+// the floor may be left out then, and the corners cannot carry it.
+TEST_F(MenuPixels, HazeOfManyColoursIsDrawnWhereItIsOpaque) {
+    char tmpl[] = "/tmp/zorvath_menu_haze_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    ASSERT_EQ(std::system(("cp " ZORVATH_BINARY_DIR "/data.pak " + dir + "/ && mkdir -p " + dir + "/data/gfx/3d").c_str()),
+              0);
+    constexpr int N = 256;
+    std::vector<uint8_t> rgba(size_t(N) * N * 4);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float r = std::hypot((x + 0.5f) / N - 0.5f, (y + 0.5f) / N - 0.5f);
+            uint8_t* p = &rgba[(size_t(y) * N + x) * 4];
+            p[0] = uint8_t(255 - x);
+            p[1] = uint8_t(x);
+            p[2] = 64;
+            p[3] = r < 0.16f ? 0 : r > 0.4f ? 255 : uint8_t((r - 0.16f) / 0.24f * 255);
+        }
+    ASSERT_TRUE(WritePng(dir + "/data/gfx/3d/solmenushadow.png", N, N, 4, rgba));
+
+    FreeMenuCar();
+    FreeMenuScene();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const bool loaded = LoadMenuScene() == 1 && LoadMenuCar() == 1;
+    if (loaded) {
+        EXPECT_FALSE(MenuFloorHazeByVertex());
+        const Moment m = Moments[1];
+        const Diff d = Compare(Frame(Plain, true, m.time, m.swing), Frame(All, true, m.time, m.swing));
+        EXPECT_LE(d.visible, ScatteredPixels) << "worst channel difference " << d.worst;
+    }
+    FreeMenuCar();
+    FreeMenuScene();
+    ASSERT_EQ(chdir(ZORVATH_BINARY_DIR), 0);
+    std::system(("rm -rf " + dir).c_str());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(LoadMenuScene(), 1);
+    ASSERT_EQ(LoadMenuCar(), 1);
 }
 
 // The clipping must have something to leave out with the shipped haze, or
