@@ -3,7 +3,8 @@
 //     and one pass of its loop, each run in a fresh process: start-up
 //     cannot be repeated inside one);
 //   - a menu frame (car scene with emblem, main page, footer, pointer,
-//     swap) against an empty clear-and-swap frame, in interleaved rounds;
+//     swap) against an empty clear-and-swap frame, in interleaved rounds,
+//     and the same frame with the menu floor's plain passes;
 //   - a change of resolution (800 x 600 and back), without the one-second
 //     pause that precedes it in the game.
 // Medians and quartiles; the load average before and after, since the
@@ -108,6 +109,13 @@ void MenuFrame() {
     g_App.MenuSwing = std::cos(g_App.ScenePhase * 3.14159265f * 0.15625f) * 40;
 }
 
+// The menu frame as drawn without the floor shortcuts.
+void PlainMenuFrame() {
+    g_MenuScene.shortcuts = MenuShortcuts{false, false, false, false, false};
+    MenuFrame();
+    g_MenuScene.shortcuts = MenuShortcuts{};
+}
+
 // The scene alone, to tell what the page and the footer add.
 void SceneFrame() {
     g_App.MainPagesShown = true;
@@ -181,12 +189,13 @@ int main(int argc, char** argv) {
     MenuLightsOn();
     for (int i = 0; i < 10; ++i) MenuFrame();  // warm-up
 
-    std::vector<double> menu, empty, scene, ratio, sceneRatio;
+    std::vector<double> menu, empty, scene, ratio, sceneRatio, plainRatio;
     std::printf("menu frame vs empty frame, %d rounds of %d frames each: ", rounds, frames);
     for (int r = 0; r < rounds; ++r) {
         const double e = Frames(EmptyFrame, frames);
         const double m = Frames(MenuFrame, frames);
         const double c = Frames(SceneFrame, frames);
+        plainRatio.push_back(Frames(PlainMenuFrame, frames) / e);
         scene.push_back(c);
         sceneRatio.push_back(c / e);
         empty.push_back(e);
@@ -202,6 +211,9 @@ int main(int argc, char** argv) {
     const Spread sc0 = SpreadOf(scene), scr = SpreadOf(sceneRatio);
     std::printf("  of which the 3D scene alone: %.3f ms, ratio %.2f (q1 %.2f, q3 %.2f)\n", sc0.median, scr.median,
                 scr.q1, scr.q3);
+    const Spread spr = SpreadOf(plainRatio);
+    std::printf("  the menu frame with the plain floor passes: ratio %.2f (q1 %.2f, q3 %.2f)\n", spr.median, spr.q1,
+                spr.q3);
 
     std::vector<double> change;
     std::printf("change of resolution (1024x768 -> 800x600 -> 1024x768): ");

@@ -1,8 +1,9 @@
 // Figures for the menu scene at 1024 x 768, printed as they are measured:
 //   - a menu frame with the car scene and the emblem (DrawMenuScene with the
-//     main pages shown, the pointer, the swap) and a frame of the other
-//     pages' turning background, each against an empty clear-and-swap frame
-//     timed in the same interleaved rounds;
+//     main pages shown, the pointer, the swap), the same frame drawn with the
+//     plain passes (the floor shortcuts of menu_floor.h off), and a frame of
+//     the other pages' turning background, each against an empty
+//     clear-and-swap frame timed in the same interleaved rounds;
 //   - LoadMenuScene + LoadMenuCar from data.pak, and the reload after the
 //     video mode was reopened (ReloadMenuScene + ReloadMenuCar).
 // Medians and quartiles over the rounds; "--rounds N" and "--frames N" (per
@@ -79,7 +80,8 @@ double EmptyFrames(int n) {
     return Ms(Clock::now() - t0) / n;
 }
 
-double MenuFrames(int n, bool carScene) {
+double MenuFrames(int n, bool carScene, bool plain = false) {
+    g_MenuScene.shortcuts = plain ? MenuShortcuts{false, false, false, false, false} : MenuShortcuts{};
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         g_App.MainPagesShown = carScene;
@@ -89,6 +91,7 @@ double MenuFrames(int n, bool carScene) {
         StepScene();
     }
     glFinish();
+    g_MenuScene.shortcuts = MenuShortcuts{};
     return Ms(Clock::now() - t0) / n;
 }
 
@@ -116,15 +119,19 @@ int main(int argc, char** argv) {
     EmptyFrames(5);
     MenuFrames(5, true);
     MenuFrames(5, false);
+    MenuFrames(5, true, true);
 
-    std::vector<double> empty, car, background, carRatio, backgroundRatio;
+    std::vector<double> empty, car, plain, background, carRatio, plainRatio, backgroundRatio;
     std::printf("bench_menu: %d rounds of %d frames per kind: ", rounds, frames);
     for (int r = 0; r < rounds; ++r) {
         const double e = EmptyFrames(frames);
         const double c = MenuFrames(frames, true);
         const double b = MenuFrames(frames, false);
+        const double p = MenuFrames(frames, true, true);
         empty.push_back(e);
         car.push_back(c);
+        plain.push_back(p);
+        plainRatio.push_back(p / e);
         background.push_back(b);
         carRatio.push_back(c / e);
         backgroundRatio.push_back(b / e);
@@ -133,9 +140,12 @@ int main(int argc, char** argv) {
     std::printf("\n");
     const Spread se = SpreadOf(empty), sc = SpreadOf(car), sb = SpreadOf(background);
     const Spread rc = SpreadOf(carRatio), rb = SpreadOf(backgroundRatio);
+    const Spread sp = SpreadOf(plain), rp = SpreadOf(plainRatio);
     std::printf("bench_menu: empty clear-and-swap frame: %.2f ms (quartiles %.2f .. %.2f)\n", se.median, se.q1, se.q3);
     std::printf("bench_menu: car scene + emblem + pointer: %.2f ms (%.2f .. %.2f), ratio %.2f x (%.2f .. %.2f)\n",
                 sc.median, sc.q1, sc.q3, rc.median, rc.q1, rc.q3);
+    std::printf("bench_menu: the same, plain floor passes: %.2f ms (%.2f .. %.2f), ratio %.2f x (%.2f .. %.2f)\n",
+                sp.median, sp.q1, sp.q3, rp.median, rp.q1, rp.q3);
     std::printf("bench_menu: background + pointer:         %.2f ms (%.2f .. %.2f), ratio %.2f x (%.2f .. %.2f)\n",
                 sb.median, sb.q1, sb.q3, rb.median, rb.q1, rb.q3);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/state/app_state.h"
 #include "gfx/gl_screen.h"
@@ -79,6 +80,62 @@ void ReadCornerColour(const Texture& t, float out[3]) {
     out[2] = b / 255.0f;
 }
 
+// The haze's alpha, one byte per texel, for finding where it hides the floor;
+// `uniform` tells whether all its texels that show have one colour.
+std::vector<unsigned char> ReadAlpha(const Texture& t, bool& uniform, float colour[3]) {
+    uniform = false;
+    SDL_Surface* s = t.surface;
+    std::vector<unsigned char> out;
+    if (!s || s->w < 1 || s->h < 1) return out;
+    out.resize(size_t(s->w) * size_t(s->h));
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    const int bpp = s->format->BytesPerPixel;
+    bool first = true;
+    uniform = true;
+    Uint8 colourOf[3] = {0, 0, 0};
+    for (int y = 0; y < s->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = 0;
+            std::memcpy(&v, row + size_t(x) * size_t(bpp), bpp < 4 ? size_t(bpp) : 4);
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+            out[size_t(y) * size_t(s->w) + size_t(x)] = a;
+            if (a == 0) continue;
+            if (first) {
+                colourOf[0] = r, colourOf[1] = g, colourOf[2] = b;
+                first = false;
+            } else if (r != colourOf[0] || g != colourOf[1] || b != colourOf[2]) {
+                uniform = false;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    for (int c = 0; c < 3; ++c) colour[c] = colourOf[c] / 255.0f;
+    return out;
+}
+
+void BuildFloorLists() {
+    MenuScene& s = g_MenuScene;
+    bool uniform = false;
+    float colour[3] = {0, 0, 0};
+    const std::vector<unsigned char> alpha = ReadAlpha(s.floorShading, uniform, colour);
+    const SDL_Surface* surface = s.floorShading.surface;
+    if (!surface) {
+        s.haze = HazeRadii{};
+        BuildMenuFloorLists(s.haze, nullptr, 0, 0, nullptr);
+        return;
+    }
+    s.haze = MeasureHaze(alpha.data(), surface->w, surface->h, 4);
+    // Under opaque haze the floor looks like the cleared frame only when the
+    // haze there has the clear colour: otherwise it is all drawn.
+    bool clearColoured = uniform;
+    for (int c = 0; c < 3; ++c)
+        clearColoured = clearColoured && std::lround(colour[c] * 255) == std::lround(s.clearColour[c] * 255);
+    if (!clearColoured) s.haze.opaque = HazeRadii{}.opaque;
+    BuildMenuFloorLists(s.haze, alpha.data(), surface->w, surface->h, uniform ? colour : nullptr);
+}
+
 void Bind(const Texture& t) {
     if (t.glName != -1) glBindTexture(GL_TEXTURE_2D, GLuint(t.glName));
 }
@@ -97,46 +154,8 @@ void FloorQuad(float x0, float z0, float x1, float z1, float s0, float t0, float
     glEnd();
 }
 
-void DrawCarScene() {
+void DrawCarAndWheels(float time) {
     MenuScene& s = g_MenuScene;
-    if (g_App.MenuTime > 128) g_App.MenuTime -= 128;
-    const float time = g_App.MenuTime;
-    if (s.carLoaded) s.MenuCarMorph.ApplyMorph(MorphFactor(time));
-
-    glPushMatrix();
-    glTranslatef(-0.5f, -0.25f, -1.0f);
-    glRotatef(25, 1, 0, 0);
-    glRotatef(g_App.MenuSwing + 75, 0, 1, 0);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-
-    // The floor slides by one whole texture every 128 time units.
-    const float a = -time / 128;
-    Bind(s.floor);
-    FloorQuad(-4, -4, 4, 4, a, 0, a + 1, 1);
-
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    Bind(s.floorShading);
-    FloorQuad(-4, -4, 4, 4, 0, 0, 1, 1);
-    // Without its car (between FreeMenuCar and LoadMenuCar) the floor
-    // stays, bare.
-    if (s.carLoaded) {
-        Bind(s.carShadow);
-        FloorQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
-    }
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_LIGHTING);
-    if (!s.carLoaded) {
-        glPopMatrix();
-        return;
-    }
-
     double modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     s.MenuCarMorph.ComputeEnvMapCoords(modelview);
@@ -159,6 +178,88 @@ void DrawCarScene() {
         }
         EndMaterial(*s.wheelMaterial);
     }
+}
+
+void FloorState() {
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// The floor as three quads over each other: floor, haze, car shadow.
+void DrawFloorPasses(float time) {
+    MenuScene& s = g_MenuScene;
+    // The floor slides by one whole texture every 128 time units.
+    const float a = -time / 128;
+    Bind(s.floor);
+    FloorQuad(-4, -4, 4, 4, a, 0, a + 1, 1);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    Bind(s.floorShading);
+    FloorQuad(-4, -4, 4, 4, 0, 0, 1, 1);
+    // Without its car (between FreeMenuCar and LoadMenuCar) the floor
+    // stays, bare.
+    if (s.carLoaded) {
+        Bind(s.carShadow);
+        FloorQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1, 1);
+    }
+}
+
+// Whether the floor is drawn by the cell lists (any floor shortcut), and
+// whether it then comes after what stands on it.
+bool FloorByCells() {
+    const MenuShortcuts& c = g_MenuScene.shortcuts;
+    return (c.clipFloor || c.foldFloor || c.hazeByVertex) && MenuFloorListsBuilt();
+}
+bool FloorLast() { return g_MenuScene.shortcuts.floorLast && FloorByCells(); }
+
+void DrawCarScene() {
+    MenuScene& s = g_MenuScene;
+    if (g_App.MenuTime > 128) g_App.MenuTime -= 128;
+    const float time = g_App.MenuTime;
+    if (s.carLoaded) s.MenuCarMorph.ApplyMorph(MorphFactor(time));
+
+    glPushMatrix();
+    glTranslatef(-0.5f, -0.25f, -1.0f);
+    glRotatef(25, 1, 0, 0);
+    glRotatef(g_App.MenuSwing + 75, 0, 1, 0);
+    if (FloorLast()) {
+        // The car and its wheels first, so that the floor is not shaded
+        // under them; the floor's depth test keeps whatever of the car sinks
+        // below the floor hidden, as when the floor came first.
+        if (s.carLoaded) {
+            FloorState();
+            glEnable(GL_DEPTH_TEST);
+            glEnable(GL_LIGHTING);
+            DrawCarAndWheels(time);
+        }
+        FloorState();
+        DrawMenuFloor(-time / 128, s.carLoaded);
+    } else {
+        FloorState();
+        if (FloorByCells())
+            DrawMenuFloor(-time / 128, s.carLoaded);
+        else
+            DrawFloorPasses(time);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+        if (s.carLoaded) DrawCarAndWheels(time);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+}
+
+void DrawEmblem() {
+    glPushMatrix();
+    glTranslatef(0.27f, 0.25f, 0);
+    g_MenuScene.LogoMorph.DrawObject();
     glPopMatrix();
 }
 
@@ -205,6 +306,8 @@ int LoadMenuScene() {
     if (!LoadMenuTexture(s.floorShading, "solmenushadow.png")) return 0;
     ReadCornerColour(s.floorShading, s.clearColour);
     if (!LoadMenuTexture(s.carShadow, "shadowcar.png")) return 0;
+    ForgetMenuFloorUnits();
+    BuildFloorLists();
 
     MipmapNewTextures = g_Options.MipMapping != 0;
     return 1;
@@ -272,6 +375,9 @@ void ReloadMenuScene() {
     s.background.BuildDisplayList();
     for (Texture* t : {&s.pointer, &s.floor, &s.floorShading, &s.carShadow})
         if (t->surface) UploadFresh(t);
+    ForgetMenuFloorUnits();
+    ForgetMenuFloorLists();
+    BuildFloorLists();
 }
 
 void ReloadMenuCar() {
@@ -283,6 +389,7 @@ void ReloadMenuCar() {
 void FreeMenuScene() {
     MenuScene& s = g_MenuScene;
     DeleteBoardSceneLists();
+    DeleteMenuFloorLists();
     s.background.Clear();
     s.pointer.Reset();
     s.floor.Reset();
@@ -298,6 +405,16 @@ void DrawMenuScene(bool showEmblem) {
     if (s.carLoaded) s.LogoMorph.ApplyMorph(MorphFactor(g_App.MenuTime));
 
     glMatrixMode(GL_MODELVIEW);
+    // With the floor drawn last the emblem comes first too, so that the
+    // floor is not shaded where the emblem hides it either.
+    const bool emblem = showEmblem && s.carLoaded;
+    const bool emblemFirst = emblem && g_App.MainPagesShown && FloorLast();
+    if (emblemFirst) {
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+        DrawEmblem();
+    }
     glPushMatrix();
     if (!g_App.MainPagesShown) {
         glPushMatrix();
@@ -312,12 +429,7 @@ void DrawMenuScene(bool showEmblem) {
     }
     glPopMatrix();
 
-    if (showEmblem && s.carLoaded) {
-        glPushMatrix();
-        glTranslatef(0.27f, 0.25f, 0);
-        s.LogoMorph.DrawObject();
-        glPopMatrix();
-    }
+    if (emblem && !emblemFirst) DrawEmblem();
 }
 
 void DrawPointer(int x, int y, int halfSize) {

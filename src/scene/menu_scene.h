@@ -23,6 +23,7 @@
 #include "game/state/math3d.h"
 #include "gfx/material.h"
 #include "gfx/objet3d.h"
+#include "scene/menu_floor.h"
 
 // The menu scene's resources: one instance, g_MenuScene.
 struct MenuScene {
@@ -50,6 +51,13 @@ struct MenuScene {
     float clearColour[3] = {0, 0, 0};
 
     bool carLoaded = false;
+
+    // The fragment-saving ways of drawing the same picture (menu_floor.h);
+    // not a player option.
+    MenuShortcuts shortcuts;
+    // Floor units from the centre within which the haze is clear and beyond
+    // which it hides the floor.
+    HazeRadii haze;
 };
 
 extern MenuScene g_MenuScene;
