@@ -30,33 +30,15 @@
 #include "scene/board_scene.h"
 #include "scene/menu_scene.h"
 
+#include "../common/bench_stats.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-struct Spread {
-    double median, q1, q3;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) {
-        const double pos = q * double(v.size() - 1);
-        const size_t i = size_t(pos);
-        const double f = pos - double(i);
-        return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-    };
-    return Spread{at(0.5), at(0.25), at(0.75)};
-}
+using bench::Clock;
+using bench::LoadAverage;
+using bench::Ms;
+using bench::Spread;
+using bench::SpreadOf;
 
 void Progress(int done, int total) {
     std::printf((done + 1) % 10 == 0 || done + 1 == total ? "%d" : ".", done + 1);
