@@ -150,6 +150,10 @@ int PollInputEvent(SDL_Event* ev) {
                     g_SwallowReturnUp = true;
                     continue;
                 }
+                // A new press of Return: the release of the switch's Return
+                // is not coming any more (the window it went to was replaced
+                // at the press), and this press's release is the player's.
+                if (IsReturn(ev->key.keysym.sym)) g_SwallowReturnUp = false;
                 return 1;
             case SDL_KEYUP:
                 // The release that belongs to Alt+Return is no Return of its

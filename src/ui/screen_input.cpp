@@ -151,7 +151,9 @@ ScoreRowTexts ScoreRowFor(int area, int entry, int bestMoves, const char* name) 
     ScoreRowTexts r;
     std::snprintf(buf, sizeof buf, "% 2d", area + 1);
     r.area = buf;
-    std::snprintf(buf, sizeof buf, "% 2d", entry);
+    // Levels are counted from 1 wherever the player sees them (the HUD,
+    // the save slots, the demo list, the level start): the table does too.
+    std::snprintf(buf, sizeof buf, "% 2d", entry + 1);
     r.entry = buf;
     std::snprintf(buf, sizeof buf, "% 5d", bestMoves);
     r.moves = buf;

@@ -78,7 +78,7 @@ struct HighScoreInput {
     HighScoreAction Event(const SDL_Event& e);
 };
 
-// The four 8-bit texts of entry i of an area: "% 2d" area + 1, "% 2d" i,
+// The four 8-bit texts of entry i of an area: "% 2d" area + 1, "% 2d" i + 1,
 // "% 5d" moves and the name.
 struct ScoreRowTexts {
     std::string area, entry, moves, name;

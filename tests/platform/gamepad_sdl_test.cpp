@@ -100,4 +100,25 @@ TEST_F(PadThroughSdl, AltReturnAsksForTheWindowAndIsNoReturn) {
     EXPECT_FALSE(TakeWindowToggleRequest());  // once per press
 }
 
+TEST_F(PadThroughSdl, ReturnReleaseLostInTheSwitchDoesNotEatTheNextReturn) {
+    // Switching the window at the press recreates it: the release of that
+    // Return is never delivered. The next Return the player presses must
+    // still choose the menu entry or set off the bomb.
+    TakeWindowToggleRequest();
+    SDL_Event e = Key(true, SDLK_RETURN, KMOD_LALT);
+    SDL_PushEvent(&e);
+    SDL_Event ev;
+    while (PollInputEvent(&ev)) {}
+    ASSERT_TRUE(TakeWindowToggleRequest());
+    e = Key(true, SDLK_RETURN, KMOD_NONE);
+    SDL_PushEvent(&e);
+    e = Key(false, SDLK_RETURN, KMOD_NONE);
+    SDL_PushEvent(&e);
+
+    std::vector<KeyEv> seen;
+    while (PollInputEvent(&ev))
+        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) seen.push_back({ev.type == SDL_KEYDOWN, int(ev.key.keysym.sym)});
+    EXPECT_EQ(std::vector<KeyEv>({{true, SDLK_RETURN}, {false, SDLK_RETURN}}), seen);
+}
+
 }  // namespace

@@ -190,10 +190,11 @@ TEST(HighScoreScreen, KeysAndClicks) {
     EXPECT_EQ(in.Event(Mouse(false)), HighScoreAction::Leave);
 }
 
-TEST(HighScoreScreen, RowsCountEntriesFromZeroAndAreasFromOne) {
+TEST(HighScoreScreen, RowsCountLevelsAndAreasFromOneAsTheHudDoes) {
     const ScoreRowTexts r = ScoreRowFor(1, 0, 37, "ANNE");
     EXPECT_EQ(r.area, " 2");
-    EXPECT_EQ(r.entry, " 0");
+    EXPECT_EQ(r.entry, " 1");
+    EXPECT_EQ(ScoreRowFor(0, 9, 10000, "QMB GAMES").entry, " 10");
     EXPECT_EQ(r.moves, "   37");
     EXPECT_EQ(r.name, "ANNE");
     EXPECT_EQ(ScoreRowFor(0, 9, 10000, "QMB GAMES").moves, " 10000");
