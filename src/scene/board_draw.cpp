@@ -95,6 +95,8 @@ void TranslateToCar() {
     glRotatef(g_Game.heading, 0, 1, 0);
 }
 
+void DrawExplosions();
+
 // Static entries, car, wheels, bombs and objects; the explosions only in the
 // direct view (the mirror image leaves them out).
 void DrawSolids(bool explosions) {
@@ -165,7 +167,12 @@ void DrawSolids(bool explosions) {
         glPopMatrix();
     }
 
-    if (!explosions) return;
+    if (explosions) DrawExplosions();
+}
+
+void DrawExplosions() {
+    Theme& t = g_Theme;
+    const float k = CellSize;
     for (int i = 0; i < g_Game.explosionCount; ++i) {
         const ExplosionEntry& x = g_Game.explosions[i];
         if (!x.active) continue;
@@ -182,14 +189,33 @@ void DrawSolids(bool explosions) {
     }
 }
 
-void DrawTraceMarks() {
+// Flat things on the floor. Drawn over the floor alone they need no depth
+// test; once the solids stand in the picture they are kept off them by it:
+// everything else there lies behind the floor plane.
+void FlatDepth(bool afterSolids) {
+    if (afterSolids) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void EndFlatDepth() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+void DrawTraceMarks(bool afterSolids) {
     const float k = CellSize;
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    FlatDepth(afterSolids);
     Bind(g_Theme.trace1);
     int boundKind = 0;
     for (int i = 0; i < TraceMarks.count; ++i) {
@@ -206,18 +232,18 @@ void DrawTraceMarks() {
         glPopMatrix();
     }
     glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
+    EndFlatDepth();
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
 }
 
-void DrawMarksAndShadows() {
+void DrawMarksAndShadows(bool afterSolids) {
     const float k = CellSize;
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
+    FlatDepth(afterSolids);
     glColor4f(1, 1, 1, 1);
     if (TileList != -1) glCallList((GLuint)TileList);
     glDisable(GL_CULL_FACE);
@@ -247,7 +273,7 @@ void DrawMarksAndShadows() {
         CellQuad();
         glPopMatrix();
     }
-    glEnable(GL_DEPTH_TEST);
+    EndFlatDepth();
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -385,6 +411,83 @@ bool SkyBehindBoard(const Theme& t) {
     return g_BoardShortcuts.skyBehindBoard && !t.WallsBelowFloor && t.floorMaterial && FloorList != -1;
 }
 
+// The depth the opaque floor leaves when the solids come first: behind
+// everything of the board (a few units from the eye, with the near plane at
+// 0.01 and the far one at 1000, all of it lies below 0.997) and in front of
+// the cleared depth, at which the sky is then drawn.
+constexpr double FloorMarkDepth = 0.99999;
+
+// How far the mirror image's depth range starts behind the direct view's:
+// at the board's depths (about 0.993) a shift of some hundred steps of a
+// 24-bit buffer, while the mirror image and the solids lie a whole floor
+// plane apart everywhere but at the feet.
+constexpr double MirrorDepthShift = 1e-3;
+
+// Steps 7 to 11 with the solids first: the floor's fragments behind them,
+// and with the reflection the mirror image's, fail the depth test before
+// they are shaded. The solids stand above the floor plane and the mirror
+// image below it, so the floor's own depth tells them apart; every pixel
+// still gets what the plain order leaves there, but for depth ties where a
+// foot meets the floor.
+void DrawSolidsFirst(Theme& t, bool reflect, const GLfloat* camera) {
+    // The car and the objects dip a little into the floor, a tipped object
+    // or a grown explosion may reach further: the floor's depth hid those
+    // parts, the plane cuts them now.
+    const GLdouble abovePlane[4] = {0, 1, 0, 0};
+    glClipPlane(GL_CLIP_PLANE0, abovePlane);
+    StateAfterDetail(t);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CLIP_PLANE0);
+    DrawSolids(false);
+    glDisable(GL_CLIP_PLANE0);
+    if (reflect) {
+        // The mirror image meets the solids at their feet, where the two
+        // depths tie up to rounding; moved back by a hair it leaves those
+        // pixels to the solids, as the floor between them did.
+        glDepthRange(MirrorDepthShift, 1);
+        DrawMirrorImage(t);
+    }
+    // The border after them, losing its ties with both as it did when it
+    // came first (the outer walls' faces and their mirror images lie in its
+    // planes), and moved back with the mirror image to keep those ties as
+    // they were.
+    glDepthFunc(GL_LESS);
+    if (BorderList != -1) {
+        glPushMatrix();
+        glTranslatef(-BoardOffset.x, -BoardOffset.y, -BoardOffset.z);
+        glCallList((GLuint)BorderList);
+        glPopMatrix();
+    }
+    glDepthRange(0, 1);
+    if (reflect) {
+        // The translucent floor with the detail wherever the depth lies
+        // behind the floor plane: over the mirror image, and over the still
+        // cleared pixels, which the opaque floor replaces next.
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+        DrawFoldedMirrorFloor();
+        glDepthMask(GL_TRUE);
+    }
+    // The opaque floor only on the cleared pixels: its constant depth
+    // passes nowhere else.
+    glDepthRange(FloorMarkDepth, FloorMarkDepth);
+    glDepthFunc(GL_LESS);
+    DrawFoldedFloor(reflect ? FoldedDetail::Unmirrored : FoldedDetail::Twice);
+    // The sky at the cleared depth: only where nothing was drawn.
+    glDepthRange(1, 1);
+    DrawSky(true, camera);
+    glDepthRange(0, 1);
+    glDepthFunc(GL_LEQUAL);
+    StateAfterDetail(t);
+    DrawTraceMarks(true);
+    DrawMarksAndShadows(true);
+    // Blended over everything, so drawn last as in the plain order.
+    glEnable(GL_CLIP_PLANE0);
+    DrawExplosions();
+    glDisable(GL_CLIP_PLANE0);
+}
+
 }  // namespace
 
 void DrawBoardScene() {
@@ -412,17 +515,26 @@ void DrawBoardScene() {
         glTranslatef(-(g_Game.carPosX - 9.5f) * k, -k, -(g_Game.carPosY - 7.0f) * k);
     ApplyThemeLightPositions(t);
 
+    const bool reflect = ReflectionOn();
+    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
+    const bool solidsFirst = skyLate && fold && g_BoardShortcuts.solidsFirst &&
+                             (!reflect || (g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)));
+
     // 5. Border, then board-local coordinates.
-    if (BorderList != -1) glCallList((GLuint)BorderList);
+    if (BorderList != -1 && !solidsFirst) glCallList((GLuint)BorderList);
     glTranslatef(BoardOffset.x, BoardOffset.y, BoardOffset.z);
 
     // 6. View-volume culling.
     Cull();
 
+    if (solidsFirst) {
+        DrawSolidsFirst(t, reflect, camera);
+        glPopMatrix();
+        return;
+    }
+
     // 7. Floor. Folded, the floor and the detail (blended twice without the
     //    mirror image) are one pass.
-    const bool reflect = ReflectionOn();
-    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
     bool detailDone = false;
     if (reflect && fold && g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)) {
         // 7, 8 with every floor pixel drawn once. The mirror image first:
@@ -495,10 +607,10 @@ void DrawBoardScene() {
 
     // 9. Detail again, tyre traces.
     if (!detailDone && DetailList != -1) glCallList((GLuint)DetailList);
-    DrawTraceMarks();
+    DrawTraceMarks(false);
 
     // 10. Start and arrival marks, flat shadows.
-    DrawMarksAndShadows();
+    DrawMarksAndShadows(false);
 
     // 11. Everything solid.
     DrawSolids(true);
