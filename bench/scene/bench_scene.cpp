@@ -173,7 +173,6 @@ bool Shot(const std::string& dir, int area, int level, int preset, bool reflect)
     SelectCameraPreset(preset);
     g_Options.Reflect = reflect ? 1 : 0;
     g_Game.MorphClock = 20;
-    if (getenv("DBG_NOSF")) g_BoardShortcuts.solidsFirst = false;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance);
     DrawBoardScene();
