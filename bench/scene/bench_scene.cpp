@@ -357,12 +357,11 @@ int main(int argc, char** argv) {
                                     {"plain passes, no reflection", {false, false, false, false, false}, 0},
                                     {"sky behind, no reflection", {true, false, false, false, false}, 0},
                                     {"no multitexture, no reflection", {true, true, true, false, false}, 0},
-                                    {"+ folded floor, no reflection", {true, true, true, true, false}, 0},
+                                    {"+ folded floor, floor first", {true, true, true, true, false}, 0},
                                     {"all shortcuts, no reflection", {true, true, true, true, true}, 0},
                                     {"plain passes, reflection", {false, false, false, false, false}, 1},
                                     {"sky behind, reflection", {true, false, false, false, false}, 1},
                                     {"+ folded floor, reflection", {true, true, false, true, false}, 1},
-                                    {"+ floor once per pixel, refl.", {true, true, true, true, false}, 1},
                                     {"all shortcuts, reflection", {true, true, true, true, true}, 1}};
     constexpr int K = int(sizeof frameKinds / sizeof frameKinds[0]);
     auto block = [&](int kind, double* cpu) {

@@ -417,19 +417,14 @@ bool SkyBehindBoard(const Theme& t) {
 // the cleared depth, at which the sky is then drawn.
 constexpr double FloorMarkDepth = 0.99999;
 
-// How far the mirror image's depth range starts behind the direct view's:
-// at the board's depths (about 0.993) a shift of some hundred steps of a
-// 24-bit buffer, while the mirror image and the solids lie a whole floor
-// plane apart everywhere but at the feet.
-constexpr double MirrorDepthShift = 1e-3;
-
-// Steps 7 to 11 with the solids first: the floor's fragments behind them,
-// and with the reflection the mirror image's, fail the depth test before
-// they are shaded. The solids stand above the floor plane and the mirror
-// image below it, so the floor's own depth tells them apart; every pixel
-// still gets what the plain order leaves there, but for depth ties where a
-// foot meets the floor.
-void DrawSolidsFirst(Theme& t, bool reflect, const GLfloat* camera) {
+// Steps 7 to 11 without the mirror image, with the solids first: the
+// floor's fragments behind them fail the depth test before they are shaded.
+// Every pixel still gets what the plain order leaves there, but for depth
+// ties where a foot meets the floor. (With the mirror image the floor must
+// also tell the mirror image from the cleared pixels, which costs a pass
+// over the floor as large as the one saved: measured no faster, so that
+// frame keeps its order.)
+void DrawSolidsFirst(Theme& t, const GLfloat* camera) {
     // The car and the objects dip a little into the floor, a tipped object
     // or a grown explosion may reach further: the floor's depth hid those
     // parts, the plane cuts them now.
@@ -441,39 +436,11 @@ void DrawSolidsFirst(Theme& t, bool reflect, const GLfloat* camera) {
     glEnable(GL_CLIP_PLANE0);
     DrawSolids(false);
     glDisable(GL_CLIP_PLANE0);
-    if (reflect) {
-        // The mirror image meets the solids at their feet, where the two
-        // depths tie up to rounding; moved back by a hair it leaves those
-        // pixels to the solids, as the floor between them did.
-        glDepthRange(MirrorDepthShift, 1);
-        DrawMirrorImage(t);
-    }
-    // The border after them, losing its ties with both as it did when it
-    // came first (the outer walls' faces and their mirror images lie in its
-    // planes), and moved back with the mirror image to keep those ties as
-    // they were.
-    glDepthFunc(GL_LESS);
-    if (BorderList != -1) {
-        glPushMatrix();
-        glTranslatef(-BoardOffset.x, -BoardOffset.y, -BoardOffset.z);
-        glCallList((GLuint)BorderList);
-        glPopMatrix();
-    }
-    glDepthRange(0, 1);
-    if (reflect) {
-        // The translucent floor with the detail wherever the depth lies
-        // behind the floor plane: over the mirror image, and over the still
-        // cleared pixels, which the opaque floor replaces next.
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_FALSE);
-        DrawFoldedMirrorFloor();
-        glDepthMask(GL_TRUE);
-    }
-    // The opaque floor only on the cleared pixels: its constant depth
-    // passes nowhere else.
+    // The floor only on the cleared pixels: its constant depth passes
+    // nowhere else, and it tells the sky and the flat marks where it lies.
     glDepthRange(FloorMarkDepth, FloorMarkDepth);
     glDepthFunc(GL_LESS);
-    DrawFoldedFloor(reflect ? FoldedDetail::Unmirrored : FoldedDetail::Twice);
+    DrawFoldedFloor(FoldedDetail::Twice);
     // The sky at the cleared depth: only where nothing was drawn.
     glDepthRange(1, 1);
     DrawSky(true, camera);
@@ -517,18 +484,17 @@ void DrawBoardScene() {
 
     const bool reflect = ReflectionOn();
     const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
-    const bool solidsFirst = skyLate && fold && g_BoardShortcuts.solidsFirst &&
-                             (!reflect || (g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)));
+    const bool solidsFirst = skyLate && fold && !reflect && g_BoardShortcuts.solidsFirst;
 
     // 5. Border, then board-local coordinates.
-    if (BorderList != -1 && !solidsFirst) glCallList((GLuint)BorderList);
+    if (BorderList != -1) glCallList((GLuint)BorderList);
     glTranslatef(BoardOffset.x, BoardOffset.y, BoardOffset.z);
 
     // 6. View-volume culling.
     Cull();
 
     if (solidsFirst) {
-        DrawSolidsFirst(t, reflect, camera);
+        DrawSolidsFirst(t, camera);
         glPopMatrix();
         return;
     }

@@ -19,9 +19,9 @@
 //   passes that the depth the mirror image leaves tells apart. Only when
 //   nothing the mirror image draws is blended (it then needs nothing under
 //   it).
-// - Solids first: the walls and the things on the board are drawn before
-//   the floor, so the floor (and, with the mirror image, the mirrored
-//   things) behind them is rejected by the depth test before it is shaded.
+// - Solids first (without the mirror image): the walls and the things on
+//   the board are drawn before the floor, so the floor behind them is
+//   rejected by the depth test before it is shaded.
 //   The opaque floor then leaves a constant depth just short of the cleared
 //   one, which tells the sky and the flat marks where it lies; what the
 //   floor used to hide below its plane is cut off by a clip plane.
@@ -48,8 +48,8 @@ struct BoardShortcuts {
     // The folds that need three texture units use them where the context
     // has them; off, a frame draws as on a context without them.
     bool multitexture = true;
-    // Solids before the floor (needs the sky behind the board and the
-    // folded floor; with the mirror image also the floor once per pixel).
+    // Solids before the floor, without the mirror image (needs the sky
+    // behind the board and the folded floor).
     bool solidsFirst = true;
 };
 extern BoardShortcuts g_BoardShortcuts;

@@ -42,11 +42,10 @@ constexpr int VisibleStep = 6;
 // Where a solid's foot meets the floor, or a mirrored one's, the two depths
 // are equal up to rounding, and the order of the passes decides a tie there
 // now and then. Such pixels are isolated or lie along a foot line, one pixel
-// wide (up to about eighty at this size, from the low camera that follows
-// the car along the walls); a pass that is wrong changes whole surfaces, and
-// even a missing trace mark or shadow is a patch of hundreds of pixels, with
-// 2 x 2 blocks throughout.
-constexpr long ScatteredPixels = W * H / 5000;
+// wide (a few dozen at most at this size); a pass that is wrong changes
+// whole surfaces, and even a missing trace mark or shadow is a patch of
+// hundreds of pixels, with 2 x 2 blocks throughout.
+constexpr long ScatteredPixels = W * H / 10000;
 
 Diff Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     Diff d;
@@ -119,7 +118,7 @@ const BoardShortcuts Plain{false, false, false, false, false};
 const BoardShortcuts SkyOnly{true, false, false, false, false};
 const BoardShortcuts SingleTexture{true, true, true, false, false};  // as without three texture units
 const BoardShortcuts Folded{true, true, false, true, false};
-const BoardShortcuts OncePerPixel{true, true, true, true, false};
+const BoardShortcuts FloorFirst{true, true, true, true, false};
 const BoardShortcuts All{true, true, true, true, true};
 
 // Things in motion on the busiest board: the car turning between two cells
@@ -161,7 +160,7 @@ TEST_F(ShortcutPixels, ShortcutsKeepThePictureOfEveryPreset) {
         for (int preset = 0; preset < 3; ++preset) {
             for (bool reflect : {false, true}) {
                 const std::vector<uint8_t> plain = Frame(preset, reflect, Plain);
-                for (const BoardShortcuts& s : {SkyOnly, SingleTexture, Folded, OncePerPixel, All}) {
+                for (const BoardShortcuts& s : {SkyOnly, SingleTexture, Folded, FloorFirst, All}) {
                     const Diff d = Compare(plain, Frame(preset, reflect, s));
                     SCOPED_TRACE(::testing::Message() << "area " << c.area + 1 << " level " << c.level + 1
                                                       << (c.inMotion ? " in motion" : "") << " preset "
