@@ -97,13 +97,27 @@ void TranslateToCar() {
 
 void DrawExplosions();
 
+// Whether a piece of the merged wall list reaches below the floor plane by
+// more than the dip the list lays onto it.
+bool BatchBelowFloor() {
+    for (int i = 0; i < StaticEntries.count; ++i)
+        if (StaticEntryBatched(i) && StaticEntries.entries[i].boxMin.y <= -FloorDipCells * CellSize) return true;
+    return false;
+}
+
 // Static entries, car, wheels, bombs and objects; the explosions only in the
-// direct view (the mirror image leaves them out).
-void DrawSolids(bool explosions) {
+// direct view (the mirror image leaves them out). With `cutAtFloor` what
+// lies below the floor plane is clipped away: the merged wall list only when
+// one of its pieces really reaches there (clipping a list that big costs the
+// renderer's one vertex thread more than a tenth of the frame on all cores),
+// the rest always.
+void DrawSolids(bool explosions, bool cutAtFloor = false) {
     Theme& t = g_Theme;
     const float k = CellSize;
 
+    if (cutAtFloor && BatchBelowFloor()) glEnable(GL_CLIP_PLANE0);
     DrawStaticBatch();
+    if (cutAtFloor) glEnable(GL_CLIP_PLANE0);
     for (int i = 0; i < StaticEntries.count; ++i) {
         const StaticEntry& e = StaticEntries.entries[i];
         if (!e.visible || StaticEntryBatched(i)) continue;
@@ -168,6 +182,7 @@ void DrawSolids(bool explosions) {
     }
 
     if (explosions) DrawExplosions();
+    glDisable(GL_CLIP_PLANE0);
 }
 
 void DrawExplosions() {
@@ -433,9 +448,7 @@ void DrawSolidsFirst(Theme& t, const GLfloat* camera) {
     StateAfterDetail(t);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CLIP_PLANE0);
-    DrawSolids(false);
-    glDisable(GL_CLIP_PLANE0);
+    DrawSolids(false, true);
     // The floor only on the cleared pixels: its constant depth passes
     // nowhere else, and it tells the sky and the flat marks where it lies.
     glDepthRange(FloorMarkDepth, FloorMarkDepth);

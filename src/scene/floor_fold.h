@@ -29,6 +29,12 @@
 //   floor's depth would hide them, so the sky is drawn first there as
 //   before.
 //
+// A vertex less than this far below the floor plane (in cells) is a model
+// sitting on the floor with a little rounding: the merged wall list lays it
+// onto the plane, so that no clip plane has to cut the list when the floor
+// no longer hides what lies under it.
+constexpr float FloorDipCells = 0.01f;
+
 // The global below is the one switch board; it is not a player option.
 // Every shortcut can be switched off, so that tests and the benchmark can
 // draw and time the plain passes against them.
