@@ -354,14 +354,15 @@ int main(int argc, char** argv) {
         int reflect;  // -1: the empty frame
     };
     const FrameKind frameKinds[] = {{"empty clear-and-swap", {}, -1},
-                                    {"plain passes, no reflection", {false, false, false, false}, 0},
-                                    {"sky behind, no reflection", {true, false, false, false}, 0},
-                                    {"no multitexture, no reflection", {true, true, true, false}, 0},
-                                    {"all shortcuts, no reflection", {true, true, true, true}, 0},
-                                    {"plain passes, reflection", {false, false, false, false}, 1},
-                                    {"sky behind, reflection", {true, false, false, false}, 1},
-                                    {"+ folded floor, reflection", {true, true, false, true}, 1},
-                                    {"all shortcuts, reflection", {true, true, true, true}, 1}};
+                                    {"plain passes, no reflection", {false, false, false, false, false}, 0},
+                                    {"sky behind, no reflection", {true, false, false, false, false}, 0},
+                                    {"no multitexture, no reflection", {true, true, true, false, false}, 0},
+                                    {"+ folded floor, floor first", {true, true, true, true, false}, 0},
+                                    {"all shortcuts, no reflection", {true, true, true, true, true}, 0},
+                                    {"plain passes, reflection", {false, false, false, false, false}, 1},
+                                    {"sky behind, reflection", {true, false, false, false, false}, 1},
+                                    {"+ folded floor, reflection", {true, true, false, true, false}, 1},
+                                    {"all shortcuts, reflection", {true, true, true, true, true}, 1}};
     constexpr int K = int(sizeof frameKinds / sizeof frameKinds[0]);
     auto block = [&](int kind, double* cpu) {
         const FrameKind& f = frameKinds[kind];
@@ -406,8 +407,8 @@ int main(int argc, char** argv) {
     std::printf("  (cpu: processor time of all the process's threads per frame, median)\n");
     PrintMachine("after");
     std::printf("scene frame with reflection (ReflectStrength %.2f): %.2f x empty  (target <= 3), plain passes %.2f\n",
-                g_Theme.ReflectStrength, rp[8].median, rp[5].median);
-    std::printf("scene frame without reflection: %.2f x empty  (target <= 2), plain passes %.2f\n", rp[4].median,
+                g_Theme.ReflectStrength, rp[K - 1].median, rp[6].median);
+    std::printf("scene frame without reflection: %.2f x empty  (target <= 2), plain passes %.2f\n", rp[5].median,
                 rp[1].median);
 
     UnloadTheme();

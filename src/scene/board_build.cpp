@@ -55,7 +55,8 @@ void EmitMesh(const Mesh3D& m, float dx, float dz, bool withTexCoords, int kind)
             if (kind == 2) glNormal3fv(&m.vertexNormals[v].x);
             if (kind != 0 || withTexCoords) glTexCoord2fv(&m.texCoords[v].u);
             const Vector3f& p = m.positions[v];
-            glVertex3f(p.x + dx, p.y, p.z + dz);
+            const bool dip = p.y < 0 && p.y > -FloorDipCells * CellSize;
+            glVertex3f(p.x + dx, dip ? 0.0f : p.y, p.z + dz);
         }
     }
 }

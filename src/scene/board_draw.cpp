@@ -95,13 +95,29 @@ void TranslateToCar() {
     glRotatef(g_Game.heading, 0, 1, 0);
 }
 
+void DrawExplosions();
+
+// Whether a piece of the merged wall list reaches below the floor plane by
+// more than the dip the list lays onto it.
+bool BatchBelowFloor() {
+    for (int i = 0; i < StaticEntries.count; ++i)
+        if (StaticEntryBatched(i) && StaticEntries.entries[i].boxMin.y <= -FloorDipCells * CellSize) return true;
+    return false;
+}
+
 // Static entries, car, wheels, bombs and objects; the explosions only in the
-// direct view (the mirror image leaves them out).
-void DrawSolids(bool explosions) {
+// direct view (the mirror image leaves them out). With `cutAtFloor` what
+// lies below the floor plane is clipped away: the merged wall list only when
+// one of its pieces really reaches there (clipping a list that big costs the
+// renderer's one vertex thread more than a tenth of the frame on all cores),
+// the rest always.
+void DrawSolids(bool explosions, bool cutAtFloor = false) {
     Theme& t = g_Theme;
     const float k = CellSize;
 
+    if (cutAtFloor && BatchBelowFloor()) glEnable(GL_CLIP_PLANE0);
     DrawStaticBatch();
+    if (cutAtFloor) glEnable(GL_CLIP_PLANE0);
     for (int i = 0; i < StaticEntries.count; ++i) {
         const StaticEntry& e = StaticEntries.entries[i];
         if (!e.visible || StaticEntryBatched(i)) continue;
@@ -165,7 +181,13 @@ void DrawSolids(bool explosions) {
         glPopMatrix();
     }
 
-    if (!explosions) return;
+    if (explosions) DrawExplosions();
+    glDisable(GL_CLIP_PLANE0);
+}
+
+void DrawExplosions() {
+    Theme& t = g_Theme;
+    const float k = CellSize;
     for (int i = 0; i < g_Game.explosionCount; ++i) {
         const ExplosionEntry& x = g_Game.explosions[i];
         if (!x.active) continue;
@@ -182,14 +204,33 @@ void DrawSolids(bool explosions) {
     }
 }
 
-void DrawTraceMarks() {
+// Flat things on the floor. Drawn over the floor alone they need no depth
+// test; once the solids stand in the picture they are kept off them by it:
+// everything else there lies behind the floor plane.
+void FlatDepth(bool afterSolids) {
+    if (afterSolids) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void EndFlatDepth() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+}
+
+void DrawTraceMarks(bool afterSolids) {
     const float k = CellSize;
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
+    FlatDepth(afterSolids);
     Bind(g_Theme.trace1);
     int boundKind = 0;
     for (int i = 0; i < TraceMarks.count; ++i) {
@@ -206,18 +247,18 @@ void DrawTraceMarks() {
         glPopMatrix();
     }
     glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
+    EndFlatDepth();
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
 }
 
-void DrawMarksAndShadows() {
+void DrawMarksAndShadows(bool afterSolids) {
     const float k = CellSize;
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
+    FlatDepth(afterSolids);
     glColor4f(1, 1, 1, 1);
     if (TileList != -1) glCallList((GLuint)TileList);
     glDisable(GL_CULL_FACE);
@@ -247,7 +288,7 @@ void DrawMarksAndShadows() {
         CellQuad();
         glPopMatrix();
     }
-    glEnable(GL_DEPTH_TEST);
+    EndFlatDepth();
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -385,6 +426,48 @@ bool SkyBehindBoard(const Theme& t) {
     return g_BoardShortcuts.skyBehindBoard && !t.WallsBelowFloor && t.floorMaterial && FloorList != -1;
 }
 
+// The depth the opaque floor leaves when the solids come first: behind
+// everything of the board (a few units from the eye, with the near plane at
+// 0.01 and the far one at 1000, all of it lies below 0.997) and in front of
+// the cleared depth, at which the sky is then drawn.
+constexpr double FloorMarkDepth = 0.99999;
+
+// Steps 7 to 11 without the mirror image, with the solids first: the
+// floor's fragments behind them fail the depth test before they are shaded.
+// Every pixel still gets what the plain order leaves there, but for depth
+// ties where a foot meets the floor. (With the mirror image the floor must
+// also tell the mirror image from the cleared pixels, which costs a pass
+// over the floor as large as the one saved: measured no faster, so that
+// frame keeps its order.)
+void DrawSolidsFirst(Theme& t, const GLfloat* camera) {
+    // The car and the objects dip a little into the floor, a tipped object
+    // or a grown explosion may reach further: the floor's depth hid those
+    // parts, the plane cuts them now.
+    const GLdouble abovePlane[4] = {0, 1, 0, 0};
+    glClipPlane(GL_CLIP_PLANE0, abovePlane);
+    StateAfterDetail(t);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    DrawSolids(false, true);
+    // The floor only on the cleared pixels: its constant depth passes
+    // nowhere else, and it tells the sky and the flat marks where it lies.
+    glDepthRange(FloorMarkDepth, FloorMarkDepth);
+    glDepthFunc(GL_LESS);
+    DrawFoldedFloor(FoldedDetail::Twice);
+    // The sky at the cleared depth: only where nothing was drawn.
+    glDepthRange(1, 1);
+    DrawSky(true, camera);
+    glDepthRange(0, 1);
+    glDepthFunc(GL_LEQUAL);
+    StateAfterDetail(t);
+    DrawTraceMarks(true);
+    DrawMarksAndShadows(true);
+    // Blended over everything, so drawn last as in the plain order.
+    glEnable(GL_CLIP_PLANE0);
+    DrawExplosions();
+    glDisable(GL_CLIP_PLANE0);
+}
+
 }  // namespace
 
 void DrawBoardScene() {
@@ -412,6 +495,10 @@ void DrawBoardScene() {
         glTranslatef(-(g_Game.carPosX - 9.5f) * k, -k, -(g_Game.carPosY - 7.0f) * k);
     ApplyThemeLightPositions(t);
 
+    const bool reflect = ReflectionOn();
+    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
+    const bool solidsFirst = skyLate && fold && !reflect && g_BoardShortcuts.solidsFirst;
+
     // 5. Border, then board-local coordinates.
     if (BorderList != -1) glCallList((GLuint)BorderList);
     glTranslatef(BoardOffset.x, BoardOffset.y, BoardOffset.z);
@@ -419,10 +506,14 @@ void DrawBoardScene() {
     // 6. View-volume culling.
     Cull();
 
+    if (solidsFirst) {
+        DrawSolidsFirst(t, camera);
+        glPopMatrix();
+        return;
+    }
+
     // 7. Floor. Folded, the floor and the detail (blended twice without the
     //    mirror image) are one pass.
-    const bool reflect = ReflectionOn();
-    const bool fold = FloorOpaque(t) && FloorFoldUsable(reflect);
     bool detailDone = false;
     if (reflect && fold && g_BoardShortcuts.floorOncePerPixel && MirrorOpaque(t)) {
         // 7, 8 with every floor pixel drawn once. The mirror image first:
@@ -495,10 +586,10 @@ void DrawBoardScene() {
 
     // 9. Detail again, tyre traces.
     if (!detailDone && DetailList != -1) glCallList((GLuint)DetailList);
-    DrawTraceMarks();
+    DrawTraceMarks(false);
 
     // 10. Start and arrival marks, flat shadows.
-    DrawMarksAndShadows();
+    DrawMarksAndShadows(false);
 
     // 11. Everything solid.
     DrawSolids(true);

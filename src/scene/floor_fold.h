@@ -19,10 +19,22 @@
 //   passes that the depth the mirror image leaves tells apart. Only when
 //   nothing the mirror image draws is blended (it then needs nothing under
 //   it).
+// - Solids first (without the mirror image): the walls and the things on
+//   the board are drawn before the floor, so the floor behind them is
+//   rejected by the depth test before it is shaded.
+//   The opaque floor then leaves a constant depth just short of the cleared
+//   one, which tells the sky and the flat marks where it lies; what the
+//   floor used to hide below its plane is cut off by a clip plane.
 // - Where the board's walls stand in pits (parts below the floor plane) the
 //   floor's depth would hide them, so the sky is drawn first there as
 //   before.
 //
+// A vertex less than this far below the floor plane (in cells) is a model
+// sitting on the floor with a little rounding: the merged wall list lays it
+// onto the plane, so that no clip plane has to cut the list when the floor
+// no longer hides what lies under it.
+constexpr float FloorDipCells = 0.01f;
+
 // The global below is the one switch board; it is not a player option.
 // Every shortcut can be switched off, so that tests and the benchmark can
 // draw and time the plain passes against them.
@@ -42,6 +54,9 @@ struct BoardShortcuts {
     // The folds that need three texture units use them where the context
     // has them; off, a frame draws as on a context without them.
     bool multitexture = true;
+    // Solids before the floor, without the mirror image (needs the sky
+    // behind the board and the folded floor).
+    bool solidsFirst = true;
 };
 extern BoardShortcuts g_BoardShortcuts;
 
