@@ -41,11 +41,14 @@
 #include "scene/floor_fold.h"
 #include "scene/theme.h"
 
+#include "../common/bench_stats.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+using bench::Clock;
+using bench::Ms;
+using bench::Spread;
+using bench::SpreadOf;
 
 bool ArchiveHasTheme() {
     SDL_RWops* rw = OpenResourceStream("zip:data.pak,data/gfx/theme1/theme.ini");
@@ -81,21 +84,6 @@ double TimeCalls(int calls, F f, double* cpu = nullptr) {
     return wall;
 }
 
-struct Spread {
-    double median, q1, q3, best;
-};
-
-Spread SpreadOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) {
-        // Linear between the two nearest ranks.
-        const double pos = q * double(v.size() - 1);
-        const size_t i = size_t(pos);
-        const double f = pos - double(i);
-        return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-    };
-    return Spread{at(0.5), at(0.25), at(0.75), v.front()};
-}
 
 // One dot per step, a count every ten.
 void Progress(int done, int total) {
