@@ -131,7 +131,12 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
         }
         PickUpBomb(g);
         while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
-        if (std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0) FixWedgedObjets(g);
+        // The fixing walk only ever turns an object standing in a hole into
+        // a fixed one: on a grid without such an object it changes nothing,
+        // and a scan for the code is far cheaper than the walk.
+        if (std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0 &&
+            std::memchr(g.grid.cells, ObjetOn, GridCells) != nullptr)
+            FixWedgedObjets(g);
     }
     BoardFromState(g, to);
     bool same = std::memcmp(from.grid.cells, to.grid.cells, GridCells) == 0 &&

@@ -496,6 +496,8 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     bool reported = false;
     size_t peakBytes = 0;
     uint64_t sinceCheck = 0;
+    uint64_t batches = 0;
+    double mergeSeconds = 0;
     for (;;) {
         // A batch: states of the lowest f only, so that the order of
         // expansion stays that of A*. Entries left by states since closed
@@ -521,6 +523,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         if (done) break;
         if (batch.empty()) break;
         result.expanded += batch.size();
+        ++batches;
         batchKeys.resize(batch.size() * W);
         for (size_t i = 0; i < batch.size(); ++i) std::copy(nodes.key(batch[i]), nodes.key(batch[i]) + W, &batchKeys[i * W]);
 
@@ -540,6 +543,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             ends[i] = w.found.size();
         });
 
+        const auto mergeStart = Clock::now();
         for (size_t i = 0; i < batch.size() && !cut; ++i) {
             const Worker& w = *workers[where[i].first];
             const uint32_t n = batch[i];
@@ -574,6 +578,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 open.Push(fOf(g2, c.rest), size_t(c.rest), m);
             }
         }
+        mergeSeconds += std::chrono::duration<double>(Clock::now() - mergeStart).count();
         for (auto& w : workers) {
             result.generated += w->generated;
             w->generated = 0;
@@ -608,8 +613,12 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     }
     if (reported) std::fprintf(stderr, "\n");
     // ZORVATH_SOLVER_STATS=1: how often the grid bound cache saved the work.
-    if (std::getenv("ZORVATH_SOLVER_STATS"))
+    if (std::getenv("ZORVATH_SOLVER_STATS")) {
+        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s\n",
+                     (unsigned long long)batches, batches ? double(result.expanded) / batches : 0.0,
+                     mergeSeconds, elapsed());
         for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
+    }
 
     result.stored = nodes.size();
     result.seconds = elapsed();
