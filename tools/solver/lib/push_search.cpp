@@ -549,6 +549,8 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             const uint32_t n = batch[i];
             const int g = batchG[i];
             for (size_t j = where[i].second; j < ends[i]; ++j) {
+                // The slots of the children a few ahead, on their way.
+                if (j + 4 < ends[i]) nodes.Prefetch(w.found[j + 4].hash);
                 const Found& c = w.found[j];
                 if (c.skip) continue;
                 const int g2 = g + c.cost;
