@@ -106,13 +106,17 @@ struct Found {
 // pushes in another order), so a worker keeps them by the grid's hash and
 // packed key with the car left out. Checked against the whole key, so a
 // hash collision only costs a recomputation.
+// Kept small and in one piece: a lookup is one or two cache lines. A grid
+// with more objects than an entry holds is not kept.
+constexpr int GridBoundObjects = 16;
 struct GridBound {
     uint64_t hash = 0;
-    bool valid = false;
     int push = 0;                 // StrongPushBound, NoBound when lost
+    bool valid = false;
     bool noEmptyHole = false;     // CountEmptyHoles == 0
+    int16_t objectCount = 0;
+    int16_t objects[GridBoundObjects] = {};   // the objects' cells, for the walk bound
     TourTails tour;
-    std::vector<int> objects;     // the objects' cells, for the walk bound
 };
 
 class GridBoundCache {
@@ -255,29 +259,53 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
                 continue;
             }
             bool hit = false;
-            GridBound& gb = w.bounds.Find(&w.pendingGridKey[p * W], w.pendingHash[p], hit);
+            GridBound* entry = &w.bounds.Find(&w.pendingGridKey[p * W], w.pendingHash[p], hit);
             if (!hit) {
                 ++w.bounds.misses;
-                gb.push = StrongPushBound(m, next);
-                gb.noEmptyHole = CountEmptyHoles(next) == 0;
-                gb.tour.count = 0;
-                gb.objects.clear();
-                if (gb.push < NoBound) {
+                GridBound& e = *entry;
+                e.push = StrongPushBound(m, next);
+                e.noEmptyHole = CountEmptyHoles(next) == 0;
+                e.tour.count = 0;
+                e.objectCount = 0;
+                bool fits = true;
+                if (e.push < NoBound) {
                     for (int c : m.openCells)
-                        if (IsObjectCell(next.grid.cells[c])) gb.objects.push_back(c);
-                    if (gb.push > 0) ComputeTourTails(m, next, gb.tour, &ClosedPushDistFor(m, next));
+                        if (IsObjectCell(next.grid.cells[c])) {
+                            if (e.objectCount == GridBoundObjects) {
+                                fits = false;
+                                break;
+                            }
+                            e.objects[e.objectCount++] = int16_t(c);
+                        }
+                    if (e.push > 0) ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next));
                 }
-                gb.valid = true;
+                if (fits) {
+                    e.valid = true;
+                } else {
+                    // Too many objects for an entry: the bound of this
+                    // child from a plain list.
+                    std::vector<int> objects;
+                    for (int c : m.openCells)
+                        if (IsObjectCell(next.grid.cells[c])) objects.push_back(c);
+                    const int push = e.push;
+                    f.push = uint16_t(push);
+                    f.won = push == 0 && e.noEmptyHole;
+                    int h = push + WalkBoundFrom(m, objects, next.carX, next.carY, push);
+                    if (push > 0) h = std::max(h, TourBoundFrom(m, e.tour, next.carX, next.carY));
+                    f.rest = uint16_t(std::min(h, 0xFFFE));
+                    continue;
+                }
             } else {
                 ++w.bounds.hits;
             }
+            const GridBound& gb = *entry;
             const int push = gb.push;
             if (push >= NoBound) {
                 f.push = DeadMark;
             } else {
                 f.push = uint16_t(push);
                 f.won = push == 0 && gb.noEmptyHole;
-                int h = push + WalkBoundFrom(m, gb.objects, next.carX, next.carY, push);
+                int h = push + WalkBoundFrom(m, gb.objects, gb.objectCount, next.carX, next.carY, push);
                 if (push > 0) h = std::max(h, TourBoundFrom(m, gb.tour, next.carX, next.carY));
                 f.rest = uint16_t(std::min(h, 0xFFFE));
             }
