@@ -637,6 +637,80 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
 // state it calls lost can never be won, a state it skips is never needed,
 // and the rules it adds to the step search's must fire.
 // Rooms with pillars and several objects, where objects freeze in groups.
+// The search's stepper takes short cuts round the game's full step (the
+// entity lists kept from the last grid, the fixing walk left out where no
+// object stands in a hole); on every state of small rooms, each action must
+// leave the same board as the game's own step does, and be classed as the
+// game classes it (refused, dead, a walk, a change).
+TEST(RuleStepper, EveryActionAsTheGamesOwnStep) {
+    std::mt19937 rng(53);
+    int changed = 0, walked = 0, fixedByStep = 0;
+    auto g = std::make_unique<GameState>();
+    GameRuleStepper rules;
+    for (int round = 0; round < 12; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 2 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        if (round % 3 == 0) place('B');
+        const int difficulty = round % 3 == 0 ? Easy : Hard;
+        Exhaustive x = SearchExhaustively(Grid(rows), difficulty, 4000);
+        for (const std::string& k : x.states) {
+            Board from;
+            from.grid = LevelGridOf(k);
+            from.carX = k[GridCells];
+            from.carY = k[GridCells + 1];
+            from.carriedBomb = k[GridCells + 2];
+            for (int a = 0; a < 5; ++a) {
+                LoadKey(*g, k);
+                g->difficulty = difficulty;
+                StepKind expect;
+                if (a == 4) {
+                    expect = g->carriedBomb && DetonateToRest(*g) ? StepKind::Changed : StepKind::Refused;
+                } else {
+                    StepResult r = RunStepToRest(*g, Direction(a));
+                    expect = !r.started ? StepKind::Refused
+                             : (r.dead || g->deadPushRequest) ? StepKind::DeadPush
+                                                              : StepKind::Changed;
+                }
+                if (expect == StepKind::Changed && KeyOf(*g).compare(0, GridCells, k, 0, GridCells) == 0 &&
+                    g->carriedBomb == from.carriedBomb)
+                    expect = StepKind::Walked;
+                Board to;
+                const StepKind got = rules.Apply(from, a == 4 ? ActionBomb : a, to);
+                ASSERT_EQ(int(got), int(expect)) << "action " << a << " on\n" << rows[0];
+                if (got == StepKind::Changed || got == StepKind::Walked) {
+                    EXPECT_EQ(std::memcmp(to.grid.cells, g->grid.cells, GridCells), 0) << "action " << a;
+                    EXPECT_EQ(to.carX, g->carX);
+                    EXPECT_EQ(to.carY, g->carY);
+                    EXPECT_EQ(to.carriedBomb, g->carriedBomb);
+                }
+                changed += got == StepKind::Changed;
+                walked += got == StepKind::Walked;
+                if (got == StepKind::Changed)
+                    for (int c = 0; c < GridCells; ++c)
+                        fixedByStep += from.grid.cells[c] != ObjetFixed && to.grid.cells[c] == ObjetFixed;
+            }
+        }
+    }
+    // The rooms must push objects and wedge some of them in holes, or the
+    // comparison says little.
+    EXPECT_GT(changed, 100);
+    EXPECT_GT(walked, 100);
+    EXPECT_GT(fixedByStep, 0);
+}
+
 TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
     std::mt19937 rng(31);
     int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0, bombDominance = 0;

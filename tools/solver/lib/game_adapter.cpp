@@ -116,8 +116,10 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
         CellCode ahead = CellAt(g.grid, g.carX + DirStepX[action], g.carY + DirStepY[action]);
         if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) EnsureLists();
     }
+    bool gridChanged;
     if (action == ActionBomb) {
         if (!DetonateToRest(g)) return StepKind::Refused;
+        gridChanged = std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0;
     } else {
         // RunStepToRest by hand, so that a plain step skips the fixing walk:
         // a step that changes no cell cannot wedge anything, the state it
@@ -131,11 +133,16 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
         }
         PickUpBomb(g);
         while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
-        if (std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0) FixWedgedObjets(g);
+        // The fixing walk only ever turns an object standing in a hole into
+        // a fixed one: on a grid without such an object it changes nothing,
+        // and a scan for the code is far cheaper than the walk.
+        gridChanged = std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0;
+        if (gridChanged && std::memchr(g.grid.cells, ObjetOn, GridCells) != nullptr) FixWedgedObjets(g);
     }
     BoardFromState(g, to);
-    bool same = std::memcmp(from.grid.cells, to.grid.cells, GridCells) == 0 &&
-                from.carriedBomb == to.carriedBomb;
+    // The fixing walk only turns objects into fixed ones: it never brings a
+    // changed grid back to the one the step started from.
+    bool same = !gridChanged && from.carriedBomb == to.carriedBomb;
     // A change of the grid went through the lists too (a pushed object's
     // cell, a taken bomb): they no longer match any grid they were built for.
     if (!same) listsValid_ = false;

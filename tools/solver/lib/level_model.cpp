@@ -567,6 +567,15 @@ int WalkBoundFrom(const LevelModel& m, const std::vector<int>& objects, int carX
     return best == FarAway ? 0 : best;
 }
 
+int WalkBoundFrom(const LevelModel& m, const int16_t* objects, int count, int carX, int carY,
+                  int pushBound) {
+    if (pushBound <= 0 || pushBound >= NoBound || count == 0) return 0;
+    const uint16_t* near = &m.nearDist[size_t(carY * GridWidth + carX) * GridCells];
+    int best = FarAway;
+    for (int i = 0; i < count; ++i) best = std::min(best, int(near[objects[i]]));
+    return best == FarAway ? 0 : best;
+}
+
 int WalkBound(const LevelModel& m, const Board& b, int pushBound) {
     std::vector<int> objects;
     for (int c : m.openCells)

@@ -140,6 +140,8 @@ int WalkBound(const LevelModel& model, const Board& board, int pushBound);
 // The same from a list of the movable objects' cells.
 int WalkBoundFrom(const LevelModel& model, const std::vector<int>& objectCells, int carX, int carY,
                   int pushBound);
+int WalkBoundFrom(const LevelModel& model, const int16_t* objectCells, int count, int carX, int carY,
+                  int pushBound);
 
 // A second bound, on all moves, pushes and walks alike. When every movable
 // object is needed for a hole, each one not yet in a hole must be pushed,

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -99,9 +100,65 @@ struct Found {
     size_t keyAt = 0;        // offset of its key in the batch's key buffer
 };
 
+// The parts of a child's bound that depend on its grid and carried bomb
+// only, not on where the car stands: many children of a batch share a grid
+// (the same push reached from both sides of a corral, a board reached by
+// pushes in another order), so a worker keeps them by the grid's hash and
+// packed key with the car left out. Checked against the whole key, so a
+// hash collision only costs a recomputation.
+// Kept small and in one piece: a lookup is one or two cache lines. A grid
+// with more objects than an entry holds is not kept.
+constexpr int GridBoundObjects = 16;
+struct GridBound {
+    uint64_t hash = 0;
+    int push = 0;                 // StrongPushBound, NoBound when lost
+    bool valid = false;
+    bool noEmptyHole = false;     // CountEmptyHoles == 0
+    int16_t objectCount = 0;
+    int16_t objects[GridBoundObjects] = {};   // the objects' cells, for the walk bound
+    TourTails tour;
+};
+
+class GridBoundCache {
+public:
+    static constexpr int Bits = 16;
+    void Init(int words) {
+        words_ = words;
+        entries_.assign(size_t(1) << Bits, GridBound());
+        keys_.assign((size_t(1) << Bits) * words, 0);
+    }
+    // The entry for this car-less key: filled (valid) on a hit, else
+    // cleared for the caller to fill.
+    GridBound& Find(const uint64_t* key, uint64_t hash, bool& hit) {
+        const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1));
+        GridBound& e = entries_[slot];
+        uint64_t* k = &keys_[slot * words_];
+        hit = e.valid && e.hash == hash && std::memcmp(k, key, sizeof(uint64_t) * words_) == 0;
+        if (!hit) {
+            e.valid = false;
+            e.hash = hash;
+            std::copy(key, key + words_, k);
+        }
+        return e;
+    }
+    void Prefetch(uint64_t hash) const {
+        __builtin_prefetch(&entries_[size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1))]);
+    }
+    uint64_t hits = 0, misses = 0;
+
+private:
+    int words_ = 1;
+    std::vector<GridBound> entries_;
+    std::vector<uint64_t> keys_;
+};
+
 // One worker's own things: the rules, a level model (its table caches are
 // not shared), and a cache of the car's walking steps by grid.
 struct Worker {
+    GridBoundCache bounds;
+    // The children of the state being expanded, waiting for their bounds.
+    std::vector<uint64_t> pendingHash, pendingGridKey;
+    std::vector<Board> pendingBoard;
     std::unique_ptr<RuleStepper> ownRules;
     RuleStepper* rules = nullptr;
     LevelModel model;
@@ -134,9 +191,6 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     int head = 0, tail = 0;
     w.queue[tail++] = car0;
     w.dist[car0] = 0;
-    TourTails tour;
-    bool tourReady = false;
-    const std::vector<std::array<uint16_t, GridCells>>* tables = nullptr;
     // The parent's key and hash without its car and carried bomb: a
     // child's are patched from them cell by cell.
     std::vector<uint64_t> baseKey(stateKey, stateKey + W);
@@ -169,36 +223,94 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
         }
+        // The key and hash without the car, for the grid's bound.
+        const size_t p = w.pendingHash.size();
+        w.pendingGridKey.resize((p + 1) * W);
+        std::copy(k, k + W, &w.pendingGridKey[p * W]);
+        w.pendingHash.push_back(hash);
         const int car = next.carY * GridWidth + next.carX;
         SetPackedCar(m, k, car);
         f.hash = hash ^ m.zCar[car];
+        // Looked up once every child of the state is made, so that the
+        // memory of the store's and the bound cache's slots is on its way
+        // meanwhile.
+        nodes.Prefetch(f.hash);
+        w.bounds.Prefetch(hash);
         ++w.generated;
-        // A state already stored as short or shorter, or known to be lost,
-        // needs no bound (the store is only read while workers run; the
-        // merge looks again).
-        const uint32_t known = nodes.Find(k, f.hash);
-        if (known != NoRoom && (nodes.pushBound[known] == DeadMark || nodes.g[known] <= parentG + cost)) {
-            f.skip = true;
-            w.found.push_back(f);
-            return;
-        }
-        int push = StrongPushBound(m, next);
-        if (push >= NoBound) {
-            f.push = DeadMark;
-        } else {
-            f.push = uint16_t(push);
-            f.won = push == 0 && CountEmptyHoles(next) == 0;
-            int h = push + WalkBound(m, next, push);
-            if (push > 0) {
-                tables = &ClosedPushDistFor(m, next);
-                ComputeTourTails(m, next, tour, tables);
-                h = std::max(h, TourBoundFrom(m, tour, next.carX, next.carY));
-            }
-            f.rest = uint16_t(std::min(h, 0xFFFE));
-        }
+        w.pendingBoard.push_back(next);
         w.found.push_back(f);
     };
-    (void)tourReady;
+    const size_t firstFound = w.found.size();
+    w.pendingHash.clear();
+    w.pendingBoard.clear();
+    w.pendingGridKey.clear();
+    // The bounds of the children, in the order they were made.
+    auto boundChildren = [&] {
+        for (size_t p = 0; p < w.pendingHash.size(); ++p) {
+            Found& f = w.found[firstFound + p];
+            const Board& next = w.pendingBoard[p];
+            const uint64_t* k = &w.keys[f.keyAt];
+            // A state already stored as short or shorter, or known to be
+            // lost, needs no bound (the store is only read while workers
+            // run; the merge looks again).
+            const uint32_t known = nodes.Find(k, f.hash);
+            if (known != NoRoom && (nodes.pushBound[known] == DeadMark || nodes.g[known] <= parentG + f.cost)) {
+                f.skip = true;
+                continue;
+            }
+            bool hit = false;
+            GridBound* entry = &w.bounds.Find(&w.pendingGridKey[p * W], w.pendingHash[p], hit);
+            if (!hit) {
+                ++w.bounds.misses;
+                GridBound& e = *entry;
+                e.push = StrongPushBound(m, next);
+                e.noEmptyHole = CountEmptyHoles(next) == 0;
+                e.tour.count = 0;
+                e.objectCount = 0;
+                bool fits = true;
+                if (e.push < NoBound) {
+                    for (int c : m.openCells)
+                        if (IsObjectCell(next.grid.cells[c])) {
+                            if (e.objectCount == GridBoundObjects) {
+                                fits = false;
+                                break;
+                            }
+                            e.objects[e.objectCount++] = int16_t(c);
+                        }
+                    if (e.push > 0) ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next));
+                }
+                if (fits) {
+                    e.valid = true;
+                } else {
+                    // Too many objects for an entry: the bound of this
+                    // child from a plain list.
+                    std::vector<int> objects;
+                    for (int c : m.openCells)
+                        if (IsObjectCell(next.grid.cells[c])) objects.push_back(c);
+                    const int push = e.push;
+                    f.push = uint16_t(push);
+                    f.won = push == 0 && e.noEmptyHole;
+                    int h = push + WalkBoundFrom(m, objects, next.carX, next.carY, push);
+                    if (push > 0) h = std::max(h, TourBoundFrom(m, e.tour, next.carX, next.carY));
+                    f.rest = uint16_t(std::min(h, 0xFFFE));
+                    continue;
+                }
+            } else {
+                ++w.bounds.hits;
+            }
+            const GridBound& gb = *entry;
+            const int push = gb.push;
+            if (push >= NoBound) {
+                f.push = DeadMark;
+            } else {
+                f.push = uint16_t(push);
+                f.won = push == 0 && gb.noEmptyHole;
+                int h = push + WalkBoundFrom(m, gb.objects, gb.objectCount, next.carX, next.carY, push);
+                if (push > 0) h = std::max(h, TourBoundFrom(m, gb.tour, next.carX, next.carY));
+                f.rest = uint16_t(std::min(h, 0xFFFE));
+            }
+        }
+    };
     // A bomb set off where it destroys nothing only empties the car; with
     // no bomb left on the board to take instead, every rule then acts as
     // it would with the bomb still carried, which can do all that and set
@@ -227,21 +339,20 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
                                            ? int(Outside) : int(cur.grid.cells[by * GridWidth + bx]);
                     if (!w.steps.takesObject[beyond]) continue;
                 }
-                Board at = cur;
-                at.carX = x;
-                at.carY = y;
-                if (w.rules->Apply(at, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
+                cur.carX = x;
+                cur.carY = y;
+                if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
             }
         }
         if (cur.carriedBomb) {
-            Board at = cur;
-            at.carX = x;
-            at.carY = y;
-            if (w.rules->Apply(at, ActionBomb, to) == StepKind::Changed &&
+            cur.carX = x;
+            cur.carY = y;
+            if (w.rules->Apply(cur, ActionBomb, to) == StepKind::Changed &&
                 !(noBombOnBoard && std::memcmp(to.grid.cells, cur.grid.cells, GridCells) == 0))
                 addChild(to, w.dist[c], c, ActionBomb);
         }
     }
+    boundChildren();
 }
 
 // A fixed set of threads that run one function over the indices of a
@@ -364,6 +475,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             w->rules = w->ownRules.get();
         }
         BuildLevelModel(start, w->model);
+        w->bounds.Init(w->model.words);
         ProbeSteps(*w->rules, w->steps);
         workers.push_back(std::move(w));
     }
@@ -412,6 +524,8 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     bool reported = false;
     size_t peakBytes = 0;
     uint64_t sinceCheck = 0;
+    uint64_t batches = 0;
+    double mergeSeconds = 0;
     for (;;) {
         // A batch: states of the lowest f only, so that the order of
         // expansion stays that of A*. Entries left by states since closed
@@ -437,6 +551,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         if (done) break;
         if (batch.empty()) break;
         result.expanded += batch.size();
+        ++batches;
         batchKeys.resize(batch.size() * W);
         for (size_t i = 0; i < batch.size(); ++i) std::copy(nodes.key(batch[i]), nodes.key(batch[i]) + W, &batchKeys[i * W]);
 
@@ -456,11 +571,14 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             ends[i] = w.found.size();
         });
 
+        const auto mergeStart = Clock::now();
         for (size_t i = 0; i < batch.size() && !cut; ++i) {
             const Worker& w = *workers[where[i].first];
             const uint32_t n = batch[i];
             const int g = batchG[i];
             for (size_t j = where[i].second; j < ends[i]; ++j) {
+                // The slots of the children a few ahead, on their way.
+                if (j + 4 < ends[i]) nodes.Prefetch(w.found[j + 4].hash);
                 const Found& c = w.found[j];
                 if (c.skip) continue;
                 const int g2 = g + c.cost;
@@ -490,6 +608,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 open.Push(fOf(g2, c.rest), size_t(c.rest), m);
             }
         }
+        mergeSeconds += std::chrono::duration<double>(Clock::now() - mergeStart).count();
         for (auto& w : workers) {
             result.generated += w->generated;
             w->generated = 0;
@@ -523,6 +642,13 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         }
     }
     if (reported) std::fprintf(stderr, "\n");
+    // ZORVATH_SOLVER_STATS=1: how often the grid bound cache saved the work.
+    if (std::getenv("ZORVATH_SOLVER_STATS")) {
+        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s\n",
+                     (unsigned long long)batches, batches ? double(result.expanded) / batches : 0.0,
+                     mergeSeconds, elapsed());
+        for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
+    }
 
     result.stored = nodes.size();
     result.seconds = elapsed();

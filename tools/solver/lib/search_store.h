@@ -103,7 +103,9 @@ struct NodeStore {
         while (uint64_t e = table[s]) {
             if ((e & 0xFFFFFFFF00000000ull) == tag) {
                 uint32_t i = uint32_t(e & 0xFFFFFFFFu) - 1;
-                if (hashes[i] == h && std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0) return i;
+                // The slot's tag already matched the high half of the
+                // hash; the key decides (its hash would be one more miss).
+                if (std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0) return i;
             }
             s = (s + 1) & mask;
         }
@@ -118,8 +120,7 @@ struct NodeStore {
         while (uint64_t e = table[s]) {
             if ((e & 0xFFFFFFFF00000000ull) == tag) {
                 uint32_t i = uint32_t(e & 0xFFFFFFFFu) - 1;
-                if (hashes[i] == h && std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0)
-                    return {i, false};
+                if (std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0) return {i, false};
             }
             s = (s + 1) & mask;
         }
