@@ -7,9 +7,9 @@
 #include "ui/modal_loop.h"
 #include "ui/ttf_font.h"
 
-// Opens the spec's font at its size with its colours and shadow offset, the
-// given shadow colour and alpha 1. A font that cannot be opened stays
-// closed: its texts come back as -1 and draw nothing.
+// Opens the font a font.ini record names, at its size with its colours and
+// shadow offset, the given shadow colour and alpha 1. A font that cannot be
+// opened stays closed: its texts come back as -1 and draw nothing.
 void OpenSpecFont(GLFontTTF& font, const FontSpec& spec, float shadowR, float shadowG, float shadowB);
 
 // A modal screen drawn over the menu scene (no emblem) with the pointer on
