@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/colour.h"
 #include "kit/shapes.h"
 
 namespace art {
@@ -9,14 +10,6 @@ namespace art {
 namespace {
 
 const float kPi = float(M_PI);
-
-float Clamp01(float v) { return std::fmax(0.0f, std::fmin(1.0f, v)); }
-float SmoothStep(float a, float b, float x) {
-    const float t = Clamp01((x - a) / (b - a));
-    return t * t * (3 - 2 * t);
-}
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb Mul(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
 
 // Lit like every solid of theme 1: ambient and diffuse as fixed shares of
 // the palette colour.
@@ -354,11 +347,7 @@ ArtModel Background(const Params& p) {
     ArtMesh s = NewMesh("Ciel", "mn_ciel");
     const float r = p.Num("menu.sky_radius");
     const int stacks = 16;
-    std::vector<V2> prof;
-    for (int k = 0; k <= stacks; ++k) {
-        const float th = kPi * float(k) / float(stacks);
-        prof.push_back({k == 0 || k == stacks ? 0.0f : r * std::sin(th), r * std::cos(th)});
-    }
+    const std::vector<V2> prof = SphereProfile(r, stacks);
     Lathe(s, prof, 24, [](V3, float around, float along) { return V2{around, along}; });
     s.FlipWinding();
     Keep(m, {&s});

@@ -244,12 +244,8 @@ ArtModel Bombe(const Params& p) {
     m.AddMaterial(Unlit("t1_etincelle", "explosion.png", true));
     const float r = p.Num("bomb.radius"), cy = p.Num("bomb.centre_y");
     ArtMesh& ball = m.AddMesh("Bombe", "t1_bombe");
-    std::vector<V2> prof;
     const int stacks = 10;
-    for (int k = 0; k <= stacks; ++k) {
-        const float th = kPi * float(k) / float(stacks);
-        prof.push_back({k == 0 || k == stacks ? 0.0f : r * std::sin(th), r * std::cos(th)});
-    }
+    const std::vector<V2> prof = SphereProfile(r, stacks);
     Lathe(ball, prof, 16, NoUv());
     ball.Translate({0, cy, 0});
     ArtMesh& cap = m.AddMesh("Bouchon", "t1_laiton");
@@ -378,11 +374,7 @@ ArtModel Fond(const Params& p) {
     ArtMesh& s = m.AddMesh("Ciel", "t1_ciel");
     const float r = p.Num("background.radius");
     const int stacks = 24;
-    std::vector<V2> prof;
-    for (int k = 0; k <= stacks; ++k) {
-        const float th = kPi * float(k) / float(stacks);
-        prof.push_back({k == 0 || k == stacks ? 0.0f : r * std::sin(th), r * std::cos(th)});
-    }
+    const std::vector<V2> prof = SphereProfile(r, stacks);
     Lathe(s, prof, 32, [](V3, float around, float along) { return V2{around, along}; });
     s.FlipWinding();
     return m;

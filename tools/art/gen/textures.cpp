@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/colour.h"
 #include "kit/shapes.h"
 
 namespace art {
@@ -10,14 +11,6 @@ namespace art {
 namespace {
 
 const float kPi = float(M_PI);
-
-float Clamp01(float v) { return std::fmax(0.0f, std::fmin(1.0f, v)); }
-float SmoothStep(float a, float b, float x) {
-    const float t = Clamp01((x - a) / (b - a));
-    return t * t * (3 - 2 * t);
-}
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb Mul(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
 
 // Signed distance to a rounded rectangle of half size (hx, hy), corner radius r.
 float RoundRectDist(float x, float y, float hx, float hy, float r) {

@@ -338,4 +338,13 @@ void WallPiece(ArtMesh& sides, ArtMesh& top, unsigned joins, const WallShape& s)
     }
 }
 
+std::vector<V2> SphereProfile(float r, int stacks) {
+    std::vector<V2> prof;
+    for (int k = 0; k <= stacks; ++k) {
+        const float th = kPi * float(k) / float(stacks);
+        prof.push_back({k == 0 || k == stacks ? 0.0f : r * std::sin(th), r * std::cos(th)});
+    }
+    return prof;
+}
+
 }  // namespace art

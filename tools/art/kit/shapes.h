@@ -30,6 +30,10 @@ void RoundedBox(ArtMesh& m, V3 centre, V3 half, float r, int zoneSegs, int midSe
 using UvFn = std::function<V2(V3 p, float around, float along)>;
 void Lathe(ArtMesh& m, const std::vector<V2>& profile, int segments, const UvFn& uvOf);
 
+// Profile of a sphere of radius r for Lathe: stacks + 1 points from the top
+// pole to the bottom one, the poles on the axis.
+std::vector<V2> SphereProfile(float r, int stacks);
+
 // Sphere by subdivided icosahedron; `radiusOf` gives the radius per unit
 // direction (lumps, spikes). Texture coordinates from `uvOf` (around = longitude).
 void IcoSphere(ArtMesh& m, V3 centre, int subdivisions, const std::function<float(V3 dir)>& radiusOf,
