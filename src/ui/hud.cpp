@@ -29,8 +29,6 @@ namespace {
 constexpr int SoundMessage = 8;  // "message.wav"
 const float MessageShadow[3] = {0, 0, 0.1f};
 
-int PointSizeOf(const GLFontTTF& f, const FontSpec& spec) { return f.pointSize > 0 ? f.pointSize : spec.size; }
-
 void ApplyActiveCamera() { ApplyCamera(ActiveCamera->yaw, ActiveCamera->pitch, ActiveCamera->distance); }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 
 const float SmallShadow[3] = {0, 0, 0.1f};
 
-int PointSizeOf(const GLFontTTF& f, const FontSpec& spec) { return f.pointSize > 0 ? f.pointSize : spec.size; }
 int MenuFontSize() { return g_MenuFont.pointSize > 0 ? g_MenuFont.pointSize : g_FontMenuBig.size; }
 
 // --- code entry ---------------------------------------------------------------

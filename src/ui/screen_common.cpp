@@ -6,6 +6,8 @@
 #include "scene/menu_scene.h"
 #include "ui/hud.h"
 
+int PointSizeOf(const GLFontTTF& f, const FontSpec& spec) { return f.pointSize > 0 ? f.pointSize : spec.size; }
+
 void OpenSpecFont(GLFontTTF& font, const FontSpec& spec, float shadowR, float shadowG, float shadowB) {
     font.Close();
     font.Open(spec.path, spec.size);

@@ -11,6 +11,9 @@
 // shadow offset, the given shadow colour and alpha 1. A font that cannot be
 // opened stays closed: its texts come back as -1 and draw nothing.
 void OpenSpecFont(GLFontTTF& font, const FontSpec& spec, float shadowR, float shadowG, float shadowB);
+// The size a font was opened at, or its record's while it is closed (layouts
+// stay the same when a font file is missing).
+int PointSizeOf(const GLFontTTF& f, const FontSpec& spec);
 
 // A modal screen drawn over the menu scene (no emblem) with the pointer on
 // top; the scene's clock advances by step x phaseRate a frame.
