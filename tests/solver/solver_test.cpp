@@ -807,7 +807,9 @@ TEST(Pruning, FrozenObjectsAsTheRulesHoldThem) {
         EXPECT_EQ(got, c.frozen) << c.name;
         // A frozen object off a hole can serve no hole: with no spare
         // object the state is lost.
-        if (!c.frozen.empty()) EXPECT_GE(StrongPushBound(model, start), NoBound) << c.name;
+        if (!c.frozen.empty()) {
+            EXPECT_GE(StrongPushBound(model, start), NoBound) << c.name;
+        }
     }
 }
 

@@ -687,34 +687,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
 }  // namespace
 
 SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
-    const int NoUpper = 1 << 30;
-    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return SolveOnce(start, rules, opt, NoUpper);
-
-    // A quick weighted search first, on a small part of the budget: its
-    // solution is the best so far should the exact search run out, and it
-    // lets the exact search drop every state that cannot beat it.
-    SearchOptions quick = opt;
-    quick.weight = 3;
-    quick.progress = false;
-    quick.timeLimitSeconds = opt.timeLimitSeconds > 0 ? opt.timeLimitSeconds * 0.1 : 10;
-    quick.memoryLimitMB = opt.memoryLimitMB > 0 ? opt.memoryLimitMB * 0.25 : 1000;
-    SearchResult seed = SolveOnce(start, rules, quick, NoUpper);
-    if (seed.outcome == SearchOutcome::NoSolution) return seed;
-
-    SearchOptions rest = opt;
-    if (opt.timeLimitSeconds > 0) rest.timeLimitSeconds = std::max(0.001, opt.timeLimitSeconds - seed.seconds);
-    const bool haveSeed = seed.outcome == SearchOutcome::Solved;
-    SearchResult exact = SolveOnce(start, rules, rest, haveSeed ? seed.moves : NoUpper);
-    exact.expanded += seed.expanded;
-    exact.generated += seed.generated;
-    exact.seconds += seed.seconds;
-    exact.peakMB = std::max(exact.peakMB, seed.peakMB);
-    if (exact.outcome == SearchOutcome::Solved || !haveSeed) return exact;
-    exact.provenOptimal = exact.outcome == SearchOutcome::NoSolution;
-    exact.outcome = SearchOutcome::Solved;
-    exact.codes = seed.codes;
-    exact.moves = seed.moves;
-    return exact;
+    return SolveSeeded(start, rules, opt, SolveOnce);
 }
 
 }  // namespace solver

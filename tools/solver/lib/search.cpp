@@ -244,9 +244,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
 
 }  // namespace
 
-SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+SearchResult SolveSeeded(const Board& start, RuleStepper& rules, const SearchOptions& opt, SearchOnce once) {
     const int NoUpper = 1 << 30;
-    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return SolveOnce(start, rules, opt, NoUpper);
+    if (opt.weight > 1.0 || !opt.seedWithQuickSolution) return once(start, rules, opt, NoUpper);
 
     // A quick weighted search first, on a small part of the budget: its
     // solution is the best so far should the exact search run out, and it
@@ -256,7 +256,7 @@ SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOp
     quick.progress = false;
     quick.timeLimitSeconds = opt.timeLimitSeconds > 0 ? opt.timeLimitSeconds * 0.1 : 10;
     quick.memoryLimitMB = opt.memoryLimitMB > 0 ? opt.memoryLimitMB * 0.25 : 1000;
-    SearchResult seed = SolveOnce(start, rules, quick, NoUpper);
+    SearchResult seed = once(start, rules, quick, NoUpper);
     // Having gone through every state it could reach, the quick search has
     // proven that there is no solution at all.
     if (seed.outcome == SearchOutcome::NoSolution) return seed;
@@ -264,7 +264,7 @@ SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOp
     SearchOptions rest = opt;
     if (opt.timeLimitSeconds > 0) rest.timeLimitSeconds = std::max(0.001, opt.timeLimitSeconds - seed.seconds);
     const bool haveSeed = seed.outcome == SearchOutcome::Solved;
-    SearchResult exact = SolveOnce(start, rules, rest, haveSeed ? seed.moves : NoUpper);
+    SearchResult exact = once(start, rules, rest, haveSeed ? seed.moves : NoUpper);
     exact.expanded += seed.expanded;
     exact.generated += seed.generated;
     exact.seconds += seed.seconds;
@@ -277,6 +277,10 @@ SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOp
     exact.codes = seed.codes;
     exact.moves = seed.moves;
     return exact;
+}
+
+SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOptions& opt) {
+    return SolveSeeded(start, rules, opt, SolveOnce);
 }
 
 }  // namespace solver

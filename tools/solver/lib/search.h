@@ -72,4 +72,13 @@ SearchResult Solve(const Board& start, RuleStepper& rules, const SearchOptions& 
 // state the car passes through, one step at a time.
 SearchResult SolveBySteps(const Board& start, RuleStepper& rules, const SearchOptions& options);
 
+// One search of either kind: every state whose bound reaches `upper` is
+// dropped (1 << 30 for none).
+using SearchOnce = SearchResult (*)(const Board& start, RuleStepper& rules, const SearchOptions& options, int upper);
+// What both solvers do around their search: unless asked for a weighted
+// search, a quick weighted one first on a small part of the budget, then the
+// exact one bounded by its solution (which stands should the exact search
+// run out).
+SearchResult SolveSeeded(const Board& start, RuleStepper& rules, const SearchOptions& options, SearchOnce once);
+
 }  // namespace solver
