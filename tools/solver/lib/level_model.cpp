@@ -420,18 +420,24 @@ int CheapestAssignment(int n, int k, Cost cost0) {
     return total;
 }
 
+// The holes still to fill (their index in m.holes) and the cells of the
+// objects that could fill them.
+void GatherOpenHolesAndObjects(const LevelModel& m, const Board& b, int* rows, int& n, int* cols, int& k) {
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+}
+
 }  // namespace
 
 int PushBound(const LevelModel& m, const Board& b) {
     int rows[GridCells], cols[GridCells];
     int n = 0, k = 0;
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        CellCode c = b.grid.cells[m.holes[h]];
-        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
-    }
+    GatherOpenHolesAndObjects(m, b, rows, n, cols, k);
     if (n == 0) return 0;
-    for (int c : m.openCells)
-        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
     if (k < n) return NoBound;
 
     const auto& table = PushDistFor(m, b);
@@ -534,13 +540,8 @@ void FindFrozenObjects(const LevelModel& m, const Board& b, std::array<bool, Gri
 int StrongPushBound(const LevelModel& m, const Board& b) {
     int rows[GridCells], cols[GridCells];
     int n = 0, k = 0;
-    for (size_t h = 0; h < m.holes.size(); ++h) {
-        CellCode c = b.grid.cells[m.holes[h]];
-        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
-    }
+    GatherOpenHolesAndObjects(m, b, rows, n, cols, k);
     if (n == 0) return 0;
-    for (int c : m.openCells)
-        if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
     if (k < n) return NoBound;
     std::array<bool, GridCells> frozen;
     FindFrozenObjects(m, b, frozen);
