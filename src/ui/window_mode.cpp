@@ -15,12 +15,10 @@
 namespace {
 
 // What the menu side (ReopenVideoMode) does not bring back: the board of a
-// game in progress, the HUD's texts, the camera and lights of the game.
+// game in progress (the menu scene has made its list names anew already),
+// the HUD's texts, the camera and lights of the game.
 void ReloadGameSide() {
-    if (g_Theme.ThemeLoaded) {
-        RecreateBoardSceneLists();
-        ReloadBoardScene();
-    }
+    if (g_Theme.ThemeLoaded) ReloadBoardScene();
     g_HudFonts.numbers.UploadPages();
     g_HudFonts.labels.UploadPages();
     if (g_App.GameActive && !g_App.MenuActive) {
