@@ -21,7 +21,6 @@ const char* const MenuSceneDirectory = "zip:data.pak,data/gfx/3d/";
 namespace {
 
 const char* const PointerPath = "zip:data.pak,data/gfx/2d/pointeur.png";
-const char* const WheelNames[4] = {"RoueAvD", "RoueAvG", "RoueArD", "RoueArG"};
 const float kPi = float(M_PI);
 
 // The morphs breathe with a period of 128 time units.
@@ -322,15 +321,7 @@ int LoadMenuCar() {
     if (!LoadMenuObject(s.carMorphTarget, "carmenumorph.3do")) return 0;
     s.MenuCarMorph.CopyFrom(s.car);
     s.MenuCarMorph.SetMorphPair(s.car, s.carMorphTarget);
-    for (int i = 0; i < 4; ++i) {
-        s.wheels[i] = s.MenuCarMorph.FindMesh(WheelNames[i]);
-        s.MenuWheelCentres[i] = Vector3f{0, 0, 0};
-        if (!s.wheels[i]) continue;  // a car without that wheel shows none there
-        s.wheels[i]->visible = false;
-        Vector3f lo, hi;
-        s.wheels[i]->GetMeshBounds(lo, hi);
-        s.MenuWheelCentres[i] = Vector3f{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    }
+    FindCarWheels(s.MenuCarMorph, s.wheels, s.MenuWheelCentres);
     s.wheelMaterial = s.wheels[0] ? s.wheels[0]->material : nullptr;
 
     const char* emblemFiles[2] = {"logo.3do", "logomorph.3do"};

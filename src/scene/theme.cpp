@@ -261,15 +261,7 @@ bool LoadThemeResources(Theme& t, int index) {
     if (!LoadObject(t.car, "car.3do", true)) return false;
     if (!LoadObject(t.carMorphTarget, "carmorph.3do", true)) return false;
     BuildMorph(t.CarMorph, t.car, t.carMorphTarget);
-    for (int i = 0; i < 4; ++i) {
-        t.wheels[i] = t.CarMorph.FindMesh(WheelNames[i]);
-        t.WheelCentres[i] = Vector3f{0, 0, 0};
-        if (!t.wheels[i]) continue;  // a car without that wheel draws none there
-        t.wheels[i]->visible = false;
-        Vector3f lo, hi;
-        t.wheels[i]->GetMeshBounds(lo, hi);
-        t.WheelCentres[i] = Vector3f{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
-    }
+    FindCarWheels(t.CarMorph, t.wheels, t.WheelCentres);
     t.wheelMaterial = t.wheels[0] ? t.wheels[0]->material : nullptr;
     g_Game.wheelAngle = 0;
 
@@ -359,6 +351,18 @@ int CountThemes() {
         return 0;
     }
     return 1;
+}
+
+void FindCarWheels(Objet3D& car, Mesh3D* wheels[4], Vector3f centres[4]) {
+    for (int i = 0; i < 4; ++i) {
+        wheels[i] = car.FindMesh(WheelNames[i]);
+        centres[i] = Vector3f{0, 0, 0};
+        if (!wheels[i]) continue;  // a car without that wheel draws none there
+        wheels[i]->visible = false;
+        Vector3f lo, hi;
+        wheels[i]->GetMeshBounds(lo, hi);
+        centres[i] = Vector3f{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    }
 }
 
 int LoadTheme(int index) {

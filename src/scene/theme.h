@@ -56,6 +56,10 @@ int CountThemes();
 // 1 when every resource of theme `index` is loaded; 0 after the first
 // failure, with its message on stderr. Unloads a loaded theme first.
 int LoadTheme(int index);
+// The four wheels of a car model, by their mesh names, hidden from the body's
+// drawing (the scene turns and draws them itself) with the centres of their
+// boxes; a wheel the model lacks stays null with centre 0.
+void FindCarWheels(Objet3D& car, Mesh3D* wheels[4], Vector3f centres[4]);
 void UnloadTheme();
 
 // True when the lowest point of wall piece 0 (already scaled) lies below

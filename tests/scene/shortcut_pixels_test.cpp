@@ -156,7 +156,9 @@ TEST_F(ShortcutPixels, ShortcutsKeepThePictureOfEveryPreset) {
     ASSERT_TRUE(FoldSupported()) << "the renderer under test offers three texture units";
     for (const Case& c : levels) {
         StartLevel(c.area, c.level);
-        if (c.inMotion) ASSERT_NO_FATAL_FAILURE(SetThingsInMotion());
+        if (c.inMotion) {
+            ASSERT_NO_FATAL_FAILURE(SetThingsInMotion());
+        }
         for (int preset = 0; preset < 3; ++preset) {
             for (bool reflect : {false, true}) {
                 const std::vector<uint8_t> plain = Frame(preset, reflect, Plain);
