@@ -386,8 +386,7 @@ bool InitTrueType() {
 bool LoadFonts() {
     if (!g_IconFont.LoadFont(IconFontPath, 48, 48, 4)) {
         std::fprintf(stderr, "Couldn't load fonte %s\n", IconFontPath);
-        // The head-up display's icons come with the game screens; until
-        // their picture ships a missing one leaves those icons out.
+        return false;
     }
     MenuLineHeight = 24;
     if (!g_MenuFont.Open(g_FontMenuBig.path, g_FontMenuBig.size))
