@@ -1,6 +1,8 @@
 // Figures for the board scene, printed as they are measured:
 //   - a frame of the busiest shipped level at 1024 x 768, with and without
-//     the reflection pass, against an empty clear-and-swap frame;
+//     the reflection pass, against an empty clear-and-swap frame, and two
+//     reference frames (one flat and one floor-textured quad over the
+//     screen) that show the least any board frame can cost;
 //   - a level start (UnloadTheme, LoadTheme, SetUpLevel with both steps of
 //     BuildBoardScene) from data.pak.
 // Frames are timed in interleaved rounds and reported by medians and
@@ -336,10 +338,59 @@ int main(int argc, char** argv) {
         DrawBoardScene();
         SwapScreen();
     };
+    // Two reference frames show what any picture of the board must pay at
+    // the least: one quad over the whole screen, flat, and with the floor's
+    // own texture and filtering. The floor covers most of the screen from
+    // every preset, so a board frame cannot cost less than the textured one.
+    auto coverQuad = [](bool textured) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_FOG);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_STENCIL_TEST);
+        for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
+        glEnable(GL_DEPTH_TEST);
+        if (textured && g_Theme.FloorTexture && g_Theme.FloorTexture->glName > 0) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, GLuint(g_Theme.FloorTexture->glName));
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        glColor3f(0.6f, 0.6f, 0.6f);
+        glBegin(GL_QUADS);  // as many repeats across as the board has cells
+        glTexCoord2f(0, 0), glVertex3f(-1, -1, 0.5f);
+        glTexCoord2f(20, 0), glVertex3f(1, -1, 0.5f);
+        glTexCoord2f(20, 15), glVertex3f(1, 1, 0.5f);
+        glTexCoord2f(0, 15), glVertex3f(-1, 1, 0.5f);
+        glEnd();
+        glPopAttrib();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    };
+    auto flatFrame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        coverQuad(false);
+        SwapScreen();
+    };
+    auto texturedFrame = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        coverQuad(true);
+        SwapScreen();
+    };
     struct FrameKind {
         const char* name;
         BoardShortcuts shortcuts;
-        int reflect;  // -1: the empty frame
+        int reflect;  // -1: the empty frame, -2 and -3: the reference quads
     };
     const FrameKind frameKinds[] = {{"empty clear-and-swap", {}, -1},
                                     {"plain passes, no reflection", {false, false, false, false, false}, 0},
@@ -350,11 +401,17 @@ int main(int argc, char** argv) {
                                     {"plain passes, reflection", {false, false, false, false, false}, 1},
                                     {"sky behind, reflection", {true, false, false, false, false}, 1},
                                     {"+ folded floor, reflection", {true, true, false, true, false}, 1},
-                                    {"all shortcuts, reflection", {true, true, true, true, true}, 1}};
+                                    {"all shortcuts, reflection", {true, true, true, true, true}, 1},
+                                    {"one flat quad over the screen", {}, -2},
+                                    {"floor texture over the screen", {}, -3}};
+    constexpr int AllNoReflection = 5, PlainReflection = 6, AllReflection = 9, FlatQuad = 10, TexturedQuad = 11;
     constexpr int K = int(sizeof frameKinds / sizeof frameKinds[0]);
+    static_assert(K == TexturedQuad + 1, "the named rows above must follow the table");
     auto block = [&](int kind, double* cpu) {
         const FrameKind& f = frameKinds[kind];
-        if (f.reflect < 0) return TimeCalls(opt.frames, emptyFrame, cpu);
+        if (f.reflect == -1) return TimeCalls(opt.frames, emptyFrame, cpu);
+        if (f.reflect == -2) return TimeCalls(opt.frames, flatFrame, cpu);
+        if (f.reflect == -3) return TimeCalls(opt.frames, texturedFrame, cpu);
         g_BoardShortcuts = f.shortcuts;
         g_Options.Reflect = f.reflect;
         const double t = TimeCalls(opt.frames, sceneFrame, cpu);
@@ -363,6 +420,18 @@ int main(int argc, char** argv) {
     };
     double unused;
     for (int kind = 0; kind < K; ++kind) block(kind, &unused);  // warm-up: shaders, caches
+    {
+        // A reference quad that some leftover state (a clip plane, culling)
+        // throws away would time nothing: check it reaches the screen.
+        unsigned char cleared[4] = {}, covered[4] = {};
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glReadPixels(g_Screen.width / 2, g_Screen.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, cleared);
+        coverQuad(true);
+        glReadPixels(g_Screen.width / 2, g_Screen.height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, covered);
+        const bool drawn = std::memcmp(cleared, covered, 3) != 0;
+        std::printf("reference quads: %s, floor texture %s\n", drawn ? "drawn" : "NOT DRAWN (figures void)",
+                    g_Theme.FloorTexture && g_Theme.FloorTexture->glName > 0 ? "bound" : "missing (flat)");
+    }
     std::vector<double> ms[K], cpu[K], ratio[K];
     PrintMachine("before the frames");
     std::printf("frames at %dx%d, %d rounds of %d frames of each kind: ", g_Screen.width, g_Screen.height, opt.rounds,
@@ -395,9 +464,11 @@ int main(int argc, char** argv) {
     std::printf("  (cpu: processor time of all the process's threads per frame, median)\n");
     PrintMachine("after");
     std::printf("scene frame with reflection (ReflectStrength %.2f): %.2f x empty  (target <= 3), plain passes %.2f\n",
-                g_Theme.ReflectStrength, rp[K - 1].median, rp[6].median);
-    std::printf("scene frame without reflection: %.2f x empty  (target <= 2), plain passes %.2f\n", rp[5].median,
-                rp[1].median);
+                g_Theme.ReflectStrength, rp[AllReflection].median, rp[PlainReflection].median);
+    std::printf("scene frame without reflection: %.2f x empty  (target <= 2), plain passes %.2f\n",
+                rp[AllNoReflection].median, rp[1].median);
+    std::printf("least any board frame costs: one textured quad over the screen %.2f x empty, a flat one %.2f x\n",
+                rp[TexturedQuad].median, rp[FlatQuad].median);
 
     UnloadTheme();
     DeleteBoardSceneLists();
