@@ -15,8 +15,12 @@ const SDLKey DirKey[DirCount] = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT};
 
 bool g_WindowToggle = false;
 bool g_SwallowReturnUp = false;
+// The Alt of Alt+Return is let go after the switch: that release is no key
+// of its own either (a message that ends on any key would close with it).
+bool g_SwallowAltUp = false;
 
 bool IsReturn(SDLKey k) { return k == SDLK_RETURN || k == SDLK_KP_ENTER; }
+bool IsAlt(SDLKey k) { return k == SDLK_LALT || k == SDLK_RALT; }
 
 bool Held(int d) { return g_HatHeld[d] || g_AxisHeld[d]; }
 
@@ -148,18 +152,24 @@ int PollInputEvent(SDL_Event* ev) {
                 if (IsReturn(ev->key.keysym.sym) && (ev->key.keysym.mod & KMOD_ALT)) {
                     g_WindowToggle = true;
                     g_SwallowReturnUp = true;
+                    g_SwallowAltUp = true;
                     continue;
                 }
                 // A new press of Return: the release of the switch's Return
                 // is not coming any more (the window it went to was replaced
                 // at the press), and this press's release is the player's.
                 if (IsReturn(ev->key.keysym.sym)) g_SwallowReturnUp = false;
+                if (IsAlt(ev->key.keysym.sym)) g_SwallowAltUp = false;
                 return 1;
             case SDL_KEYUP:
                 // The release that belongs to Alt+Return is no Return of its
                 // own (it would set off a bomb or choose a menu entry).
                 if (IsReturn(ev->key.keysym.sym) && g_SwallowReturnUp) {
                     g_SwallowReturnUp = false;
+                    continue;
+                }
+                if (IsAlt(ev->key.keysym.sym) && g_SwallowAltUp) {
+                    g_SwallowAltUp = false;
                     continue;
                 }
                 return 1;

@@ -100,6 +100,24 @@ TEST_F(PadThroughSdl, AltReturnAsksForTheWindowAndIsNoReturn) {
     EXPECT_FALSE(TakeWindowToggleRequest());  // once per press
 }
 
+TEST_F(PadThroughSdl, AltReleaseOfTheSwitchIsNoKeyOfItsOwn) {
+    // A message that ends on any key must stay open through Alt+Return,
+    // whichever key is let go first; a later Alt alone is a key again.
+    TakeWindowToggleRequest();
+    const SDL_Event events[] = {Key(true, SDLK_LALT, KMOD_LALT),     Key(true, SDLK_RETURN, KMOD_LALT),
+                                Key(false, SDLK_LALT, KMOD_NONE),    Key(false, SDLK_RETURN, KMOD_NONE),
+                                Key(true, SDLK_RALT, KMOD_RALT),     Key(true, SDLK_KP_ENTER, KMOD_RALT),
+                                Key(false, SDLK_KP_ENTER, KMOD_RALT), Key(false, SDLK_RALT, KMOD_NONE),
+                                Key(true, SDLK_LALT, KMOD_LALT),     Key(false, SDLK_LALT, KMOD_NONE)};
+    for (SDL_Event e : events) ASSERT_EQ(0, SDL_PushEvent(&e));
+    std::vector<KeyEv> seen;
+    SDL_Event ev;
+    while (PollInputEvent(&ev))
+        if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) seen.push_back({ev.type == SDL_KEYDOWN, int(ev.key.keysym.sym)});
+    EXPECT_EQ(std::vector<KeyEv>({{true, SDLK_LALT}, {true, SDLK_RALT}, {true, SDLK_LALT}, {false, SDLK_LALT}}), seen);
+    EXPECT_TRUE(TakeWindowToggleRequest());
+}
+
 TEST_F(PadThroughSdl, ReturnReleaseLostInTheSwitchDoesNotEatTheNextReturn) {
     // Switching the window at the press recreates it: the release of that
     // Return is never delivered. The next Return the player presses must
