@@ -110,11 +110,26 @@ void GameRuleStepper::EnsureLists() {
 StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     Load(from);
     GameState& g = *state_;
+    // On a grid without a bomb the lists would only carry the objects'
+    // animation (where each one rolls between two cells, its orientation),
+    // and no rule reads them to decide what a step does: the pushed cells,
+    // the dead test and the fixing walk all go by the grid. So the step runs
+    // with empty lists there, and the game skips the roll's maths along with
+    // them. With a bomb about, the bomb list is the game's to keep.
+    const bool bombAbout = from.carriedBomb || std::memchr(g.grid.cells, Bomb, GridCells) != nullptr;
     if (action == ActionBomb) {
         EnsureLists();
     } else {
         CellCode ahead = CellAt(g.grid, g.carX + DirStepX[action], g.carY + DirStepY[action]);
-        if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) EnsureLists();
+        if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) {
+            if (bombAbout) {
+                EnsureLists();
+            } else {
+                g.objetCount = 0;
+                g.bombCount = 0;
+                listsValid_ = listsCurrent_ = false;
+            }
+        }
     }
     bool gridChanged;
     if (action == ActionBomb) {
@@ -132,7 +147,9 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
             return StepKind::DeadPush;
         }
         PickUpBomb(g);
-        while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
+        // The step lands at once, as its last frame would land it: the
+        // frames in between only move the car and the object on screen.
+        FinishRunningStep(g);
         // The fixing walk only ever turns an object standing in a hole into
         // a fixed one: on a grid without such an object it changes nothing,
         // and a scan for the code is far cheaper than the walk.

@@ -623,30 +623,45 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
             }
             between[i][j] = i == j ? 0 : best;
         }
-    // path[mask][i]: shortest tour of the objects in mask, starting next to
-    // object i (in mask).
+    // Ordering the objects by the first time the car comes next to each:
+    // no object moves before that time (only the car pushes, one object at
+    // a time), so every push of that object and of all the objects visited
+    // after it comes later. A solution is therefore at least as long as its
+    // walk to any object of the order plus the pushes the objects from
+    // there on still need, and the longest of these counts.
+    // tail[mask][i]: the least, over the orders of the objects in mask that
+    // start next to object i, of the longest such sum from i on.
     const int full = (1 << k) - 1;
-    std::vector<int> path(size_t(1 << k) * k, FarAway);
-    // The object visited last is first reached at the tour's end and then
-    // still needs all its pushes into some hole.
     const auto& table = chosen ? *chosen : PushDistFor(m, b);
+    int pushes[MaxTourObjects];
     for (int i = 0; i < k; ++i) {
-        int pushes = FarAway;
-        for (const auto& dist : table) pushes = std::min(pushes, int(dist[t.objects[i]]));
-        path[size_t(1 << i) * k + i] = pushes;
+        int p = FarAway;
+        for (const auto& dist : table) p = std::min(p, int(dist[t.objects[i]]));
+        pushes[i] = p;
     }
+    // Only the entries of objects in their mask are read.
+    int tail[(1 << MaxTourObjects) * MaxTourObjects];
+    int pushSum[1 << MaxTourObjects];
+    pushSum[0] = 0;
     for (int mask = 1; mask <= full; ++mask) {
+        const int low = __builtin_ctz(mask);
+        pushSum[mask] = std::min(int(FarAway), pushSum[mask & (mask - 1)] + pushes[low]);
+    }
+    for (int i = 0; i < k; ++i) tail[size_t(1 << i) * k + i] = pushes[i];
+    for (int mask = 1; mask <= full; ++mask) {
+        if ((mask & (mask - 1)) == 0) continue;
         for (int i = 0; i < k; ++i) {
-            if (!(mask & (1 << i)) || mask == (1 << i)) continue;
-            int rest = mask & ~(1 << i), best = FarAway;
+            if (!(mask & (1 << i))) continue;
+            const int rest = mask & ~(1 << i);
+            int best = FarAway;
             for (int j = 0; j < k; ++j)
                 if ((rest & (1 << j)) && between[i][j] < FarAway)
-                    best = std::min(best, between[i][j] + path[size_t(rest) * k + j]);
-            path[size_t(mask) * k + i] = best;
+                    best = std::min(best, between[i][j] + tail[size_t(rest) * k + j]);
+            tail[size_t(mask) * k + i] = best >= int(FarAway) ? int(FarAway) : std::max(best, pushSum[mask]);
         }
     }
     t.count = k;
-    for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
+    for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(tail[size_t(full) * k + i], int(FarAway)));
 }
 
 int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {

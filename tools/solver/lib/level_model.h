@@ -147,9 +147,14 @@ int WalkBoundFrom(const LevelModel& model, const int16_t* objectCells, int count
 // object is needed for a hole, each one not yet in a hole must be pushed,
 // so the car has to come next to each of them at least once, and it gets
 // next to each first while that object still stands where it stands now.
-// Any solution is at least as long as the shortest tour from the car's cell
-// through one neighbour cell of each such object, plus the pushes the last
-// object of the tour still needs (they all come after its first visit).
+// Take the objects in the order the car first comes next to them: every
+// push of an object and of those after it in the order comes after that
+// first visit. Any solution is at least as long as the walk of some tour
+// from the car's cell through one neighbour cell of each such object, up
+// to any object of the tour, plus the fewest pushes that object and the
+// ones after it still need; the bound is the least over the tours of the
+// largest of these sums (for the last object alone, the tour plus its own
+// pushes).
 // Computed in two parts:
 // TourTails gives, per object, the shortest tour starting next to it (it
 // depends on the objects only, so a step of the car can reuse it), and

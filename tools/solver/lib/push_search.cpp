@@ -165,6 +165,7 @@ struct Worker {
     StepTable steps;
     std::vector<Found> found;
     std::vector<uint64_t> keys;
+    std::vector<uint64_t> baseKey;   // the expanded state's key without its car
     uint64_t generated = 0;
     // Scratch for one expansion.
     uint16_t dist[GridCells];
@@ -193,9 +194,10 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     w.dist[car0] = 0;
     // The parent's key and hash without its car and carried bomb: a
     // child's are patched from them cell by cell.
-    std::vector<uint64_t> baseKey(stateKey, stateKey + W);
+    uint64_t* baseKey = w.baseKey.data();
+    std::copy(stateKey, stateKey + W, baseKey);
     uint64_t baseHash = parentHash ^ m.zCar[car0] ^ (cur.carriedBomb ? m.zCarried : 0);
-    SetPackedCar(m, baseKey.data(), 0);
+    SetPackedCar(m, baseKey, 0);
     if (cur.carriedBomb) baseKey[m.carriedBit >> 6] &= ~(uint64_t(1) << (m.carriedBit & 63));
     auto addChild = [&](const Board& next, int cost, int from, int action) {
         Found f;
@@ -206,19 +208,26 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         f.keyAt = w.keys.size();
         w.keys.resize(w.keys.size() + W);
         uint64_t* k = &w.keys[f.keyAt];
-        std::copy(baseKey.begin(), baseKey.end(), k);
+        std::copy(baseKey, baseKey + W, k);
         uint64_t hash = baseHash;
-        // The cells that changed, eight at a time.
-        for (int c0 = 0; c0 < GridCells; c0 += 8) {
-            uint64_t a = 0, b = 0;
-            const int n = std::min(8, GridCells - c0);
-            std::memcpy(&a, cur.grid.cells + c0, n);
-            std::memcpy(&b, next.grid.cells + c0, n);
-            if (a == b) continue;
-            for (int c = c0; c < c0 + n; ++c)
-                if (cur.grid.cells[c] != next.grid.cells[c])
-                    PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        // The cells that changed, eight at a time (whole words, so that
+        // the loads are plain ones; the last few cells on their own).
+        static_assert(sizeof(CellCode) == 1, "cells are bytes");
+        constexpr int Whole = GridCells / 8 * 8;
+        for (int c0 = 0; c0 < Whole; c0 += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, cur.grid.cells + c0, 8);
+            std::memcpy(&b, next.grid.cells + c0, 8);
+            uint64_t d = a ^ b;
+            while (d) {
+                const int c = c0 + (__builtin_ctzll(d) >> 3);
+                PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+                d &= ~(uint64_t(0xFF) << ((c - c0) * 8));
+            }
         }
+        for (int c = Whole; c < GridCells; ++c)
+            if (cur.grid.cells[c] != next.grid.cells[c])
+                PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
         if (next.carriedBomb) {
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
@@ -476,6 +485,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         }
         BuildLevelModel(start, w->model);
         w->bounds.Init(w->model.words);
+        w->baseKey.assign(w->model.words, 0);
         ProbeSteps(*w->rules, w->steps);
         workers.push_back(std::move(w));
     }
