@@ -580,7 +580,7 @@ int BoundOf(const LevelModel& model, const Board& b, bool strong) {
     int hb = push + WalkBound(model, b, push);
     if (push > 0) {
         TourTails tour;
-        if (strong) ComputeTourTails(model, b, tour, &ClosedPushDistFor(model, b));
+        if (strong) ComputeTourTails(model, b, tour, &ClosedPushDistFor(model, b), true);
         else ComputeTourTails(model, b, tour);
         hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
     }

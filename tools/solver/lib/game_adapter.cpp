@@ -27,6 +27,28 @@ void ResetSideRecords() {
     g_DemoRecording.length = 0;
 }
 
+// Whether the fixing walk would fix anything on this grid: an object in a
+// hole held on two sides at a corner by cells the walk counts as solid. The
+// walk only changes such objects, and fixing one is all that can make
+// another one wedged, so on a grid without one it leaves every cell as it
+// is. The few objects in holes are found far faster than the walk visits
+// every cell. (The same test as the walk's; the stepper's test compares
+// every step with the game's own.)
+bool AnyObjectWedged(const LevelGrid& grid) {
+    auto solid = [&](int x, int y) {
+        const int c = CellAt(grid, x, y);
+        return c == ObjetFixed || c >= 20;
+    };
+    const CellCode* cells = grid.cells;
+    const CellCode* end = cells + GridCells;
+    for (const CellCode* p = cells; (p = static_cast<const CellCode*>(std::memchr(p, ObjetOn, size_t(end - p)))); ++p) {
+        const int i = int(p - cells), x = i % GridWidth, y = i / GridWidth;
+        const bool u = solid(x, y - 1), dn = solid(x, y + 1), l = solid(x - 1, y), r = solid(x + 1, y);
+        if ((u || dn) && (l || r)) return true;
+    }
+    return false;
+}
+
 void BoardFromState(const GameState& g, Board& b) {
     b.grid = g.grid;
     b.carX = g.carX;
@@ -64,7 +86,7 @@ std::unique_ptr<RuleStepper> GameRuleStepper::Clone() const { return std::make_u
 void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
     g.grid = from.grid;
-    listsCurrent_ = listsValid_ && std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) == 0;
+    listsChecked_ = false;
     g.carX = from.carX;
     g.carY = from.carY;
     g.carPosX = float(from.carX);
@@ -87,6 +109,12 @@ void GameRuleStepper::Load(const Board& from) {
 // play. The rules only look into them to find the entry on a cell that is
 // pushed or whose bomb is taken, so a plain step does without them.
 void GameRuleStepper::EnsureLists() {
+    // Whether the lists in play were built for this grid is only asked
+    // here, so a step that needs no lists costs no comparison.
+    if (!listsChecked_) {
+        listsCurrent_ = listsValid_ && std::memcmp(listsBuiltFor_.cells, state_->grid.cells, GridCells) == 0;
+        listsChecked_ = true;
+    }
     if (listsCurrent_) return;
     GameState& g = *state_;
     if (snapshotValid_ && std::memcmp(snapshotGrid_.cells, g.grid.cells, GridCells) == 0) {
@@ -154,7 +182,7 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
         // a fixed one: on a grid without such an object it changes nothing,
         // and a scan for the code is far cheaper than the walk.
         gridChanged = std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0;
-        if (gridChanged && std::memchr(g.grid.cells, ObjetOn, GridCells) != nullptr) FixWedgedObjets(g);
+        if (gridChanged && AnyObjectWedged(g.grid)) FixWedgedObjets(g);
     }
     BoardFromState(g, to);
     // The fixing walk only turns objects into fixed ones: it never brings a

@@ -35,6 +35,7 @@ private:
     LevelGrid listsBuiltFor_;  // the grid the entity lists were built from
     bool listsValid_ = false;    // the lists are as built for listsBuiltFor_
     bool listsCurrent_ = false;  // ... and that is the grid in play
+    bool listsChecked_ = false;  // listsCurrent_ holds for the board loaded last
     // The lists BuildEntityLists made for the last grid it was given: a
     // state's moves all start from one grid, so after a push they are put
     // back from here rather than built again.

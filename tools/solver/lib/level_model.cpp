@@ -220,6 +220,21 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
         }
     }
 
+    m.besideDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        uint16_t* beside = &m.besideDist[size_t(a) * GridCells];
+        const int x = a % GridWidth, y = a / GridWidth;
+        for (int d = 0; d < 4; ++d) {
+            const int nx = x + StepX[d], ny = y + StepY[d];
+            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+            const int n = ny * GridWidth + nx;
+            if (m.openIndex[n] < 0) continue;
+            const uint16_t* near = &m.nearDist[size_t(n) * GridCells];
+            for (int b = 0; b < GridCells; ++b) beside[b] = std::min(beside[b], near[b]);
+        }
+        beside[a] = 0;
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -369,6 +384,33 @@ int CountEmptyHoles(const Board& b) {
     return n;
 }
 
+int CountEmptyHoles(const LevelModel& m, const Board& b) {
+    int n = 0;
+    for (int c : m.holes) n += b.grid.cells[c] == Hole;
+    return n;
+}
+
+int MovableObjectCells(const LevelModel& m, const uint64_t* key, const Board& b, int16_t* cells) {
+    int n = 0;
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) {
+        const int c = m.openCells[i];
+        if (IsObjectCode(b.grid.cells[c])) cells[n++] = int16_t(c);
+    });
+    return n;
+}
+
+namespace {
+
+// The movable objects' cells of a board, found by looking at every open cell.
+int ScanObjectCells(const LevelModel& m, const Board& b, int16_t* cells) {
+    int n = 0;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cells[n++] = int16_t(c);
+    return n;
+}
+
+}  // namespace
+
 namespace {
 
 // Cheapest assignment of every hole left (rows) to a distinct object
@@ -429,6 +471,14 @@ void GatherOpenHolesAndObjects(const LevelModel& m, const Board& b, int* rows, i
     }
     for (int c : m.openCells)
         if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+}
+
+// The same with the objects' cells given.
+void GatherOpenHoles(const LevelModel& m, const Board& b, int* rows, int& n) {
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
 }
 
 }  // namespace
@@ -538,13 +588,25 @@ void FindFrozenObjects(const LevelModel& m, const Board& b, std::array<bool, Gri
 }
 
 int StrongPushBound(const LevelModel& m, const Board& b) {
-    int rows[GridCells], cols[GridCells];
-    int n = 0, k = 0;
-    GatherOpenHolesAndObjects(m, b, rows, n, cols, k);
+    int16_t objects[GridCells];
+    const int count = ScanObjectCells(m, b, objects);
+    return StrongPushBound(m, b, objects, count);
+}
+
+int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects, int count) {
+    int rows[GridCells];
+    int n = 0;
+    GatherOpenHoles(m, b, rows, n);
     if (n == 0) return 0;
+    const int k = count;
     if (k < n) return NoBound;
+    const int16_t* cols = objects;
+    // Only the objects' cells of `frozen` are set or read.
     std::array<bool, GridCells> frozen;
-    FindFrozenObjects(m, b, frozen);
+    {
+        FrozenTest t{b, !BombsLeft(m, b), {}, 0};
+        for (int j = 0; j < k; ++j) frozen[cols[j]] = t.Frozen(cols[j] % GridWidth, cols[j] / GridWidth);
+    }
     const auto& table = ClosedPushDistFor(m, b);
     auto cost = [&](int i, int j) -> int {
         const int cell = cols[j];
@@ -594,14 +656,21 @@ inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
 }  // namespace
 
 void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
-                      const std::vector<std::array<uint16_t, GridCells>>* chosen) {
+                      const std::vector<std::array<uint16_t, GridCells>>* chosen, bool pushesFromEveryVisit) {
+    int16_t objects[GridCells];
+    const int count = ScanObjectCells(m, b, objects);
+    ComputeTourTails(m, b, t, chosen, pushesFromEveryVisit, objects, count);
+}
+
+void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
+                      const std::vector<std::array<uint16_t, GridCells>>* chosen, bool pushesFromEveryVisit,
+                      const int16_t* objects, int count) {
     t.count = 0;
-    int movable = 0, openHoles = 0, k = 0;
+    int movable = count, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
-    for (int c : m.openCells) {
-        CellCode code = b.grid.cells[c];
-        if (code == Objet || code == ObjetOn) ++movable;
-        if (code == Objet) {   // not in a hole
+    for (int i = 0; i < count; ++i) {
+        const int c = objects[i];
+        if (b.grid.cells[c] == Objet) {   // not in a hole
             if (k == MaxTourObjects) return;
             t.objects[k++] = c;
         }
@@ -610,19 +679,10 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
     if (movable != openHoles || k == 0) return;
     // between[i][j]: fewest steps from next to object i to next to object j.
     int between[MaxTourObjects][MaxTourObjects];
-    for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j) {
-            int best = FarAway;
-            int x = t.objects[i] % GridWidth, y = t.objects[i] / GridWidth;
-            for (int d = 0; d < 4; ++d) {
-                int nx = x + StepX[d], ny = y + StepY[d];
-                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-                int n = ny * GridWidth + nx;
-                if (m.openIndex[n] < 0) continue;
-                best = std::min(best, DistanceToNeighbour(m, n, t.objects[j]));
-            }
-            between[i][j] = i == j ? 0 : best;
-        }
+    for (int i = 0; i < k; ++i) {
+        const uint16_t* beside = &m.besideDist[size_t(t.objects[i]) * GridCells];
+        for (int j = 0; j < k; ++j) between[i][j] = beside[t.objects[j]];
+    }
     // Ordering the objects by the first time the car comes next to each:
     // no object moves before that time (only the car pushes, one object at
     // a time), so every push of that object and of all the objects visited
@@ -657,7 +717,9 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
             for (int j = 0; j < k; ++j)
                 if ((rest & (1 << j)) && between[i][j] < FarAway)
                     best = std::min(best, between[i][j] + tail[size_t(rest) * k + j]);
-            tail[size_t(mask) * k + i] = best >= int(FarAway) ? int(FarAway) : std::max(best, pushSum[mask]);
+            if (best >= int(FarAway)) best = FarAway;
+            else if (pushesFromEveryVisit) best = std::max(best, pushSum[mask]);
+            tail[size_t(mask) * k + i] = best;
         }
     }
     t.count = k;

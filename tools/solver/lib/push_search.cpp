@@ -272,34 +272,29 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
             if (!hit) {
                 ++w.bounds.misses;
                 GridBound& e = *entry;
-                e.push = StrongPushBound(m, next);
-                e.noEmptyHole = CountEmptyHoles(next) == 0;
+                int16_t objects[GridCells];
+                const int count = MovableObjectCells(m, k, next, objects);
+                e.push = StrongPushBound(m, next, objects, count);
+                e.noEmptyHole = CountEmptyHoles(m, next) == 0;
                 e.tour.count = 0;
                 e.objectCount = 0;
-                bool fits = true;
-                if (e.push < NoBound) {
-                    for (int c : m.openCells)
-                        if (IsObjectCell(next.grid.cells[c])) {
-                            if (e.objectCount == GridBoundObjects) {
-                                fits = false;
-                                break;
-                            }
-                            e.objects[e.objectCount++] = int16_t(c);
-                        }
-                    if (e.push > 0) ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next));
-                }
-                if (fits) {
+                if (e.push > 0 && e.push < NoBound)
+                    ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next), true, objects, count);
+                if (count <= GridBoundObjects) {
+                    e.objectCount = int16_t(count);
+                    std::copy(objects, objects + count, e.objects);
                     e.valid = true;
                 } else {
                     // Too many objects for an entry: the bound of this
-                    // child from a plain list.
-                    std::vector<int> objects;
-                    for (int c : m.openCells)
-                        if (IsObjectCell(next.grid.cells[c])) objects.push_back(c);
+                    // child from the list made here.
                     const int push = e.push;
+                    if (push >= NoBound) {
+                        f.push = DeadMark;
+                        continue;
+                    }
                     f.push = uint16_t(push);
                     f.won = push == 0 && e.noEmptyHole;
-                    int h = push + WalkBoundFrom(m, objects, next.carX, next.carY, push);
+                    int h = push + WalkBoundFrom(m, objects, count, next.carX, next.carY, push);
                     if (push > 0) h = std::max(h, TourBoundFrom(m, e.tour, next.carX, next.carY));
                     f.rest = uint16_t(std::min(h, 0xFFFE));
                     continue;
@@ -507,7 +502,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
     if (startPush > 0 && startPush < NoBound) {
         TourTails tour;
-        ComputeTourTails(model, start, tour, &ClosedPushDistFor(model, start));
+        ComputeTourTails(model, start, tour, &ClosedPushDistFor(model, start), true);
         result.startBound = std::max(result.startBound, TourBoundFrom(model, tour, start.carX, start.carY));
     }
     uint64_t h0 = EncodeBoard(model, start, key.data());
