@@ -458,7 +458,7 @@ bool WalkCodes(RuleStepper& rules, const Board& board, int from, int to, std::ve
     return true;
 }
 
-constexpr size_t BatchSize = 256;
+constexpr size_t BatchSize = 1024;
 
 SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptions& opt, int upper) {
     SearchResult result;
