@@ -325,6 +325,12 @@ void PatchPackedCell(const LevelModel& m, uint64_t* key, uint64_t& hash, int cel
 }
 
 void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
+    const int at = m.carBase & 63;
+    if (at + 9 <= 64) {   // the car's nine bits in one word: one masked write
+        uint64_t& word = key[m.carBase >> 6];
+        word = (word & ~(uint64_t(0x1FF) << at)) | (uint64_t(car & 0x1FF) << at);
+        return;
+    }
     for (int k = 0; k < 9; ++k) {
         int bit = m.carBase + k;
         uint64_t mask = uint64_t(1) << (bit & 63);

@@ -37,6 +37,51 @@ using namespace store;
 const int StepX[4] = {-1, 1, 0, 0};
 const int StepY[4] = {0, 0, -1, 1};
 
+// A set of cells, one bit each, for the car's walk: a whole layer of the
+// breadth-first search is a few shifts and masks, where a cell-by-cell walk
+// spends most of its time on branches it cannot predict.
+constexpr int CellWords = (GridCells + 63) / 64;
+struct CellSet {
+    uint64_t w[CellWords] = {};
+    void Set(int c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
+    bool Empty() const {
+        uint64_t any = 0;
+        for (uint64_t x : w) any |= x;
+        return any == 0;
+    }
+    template <typename F>
+    void ForEach(F f) const {
+        for (int i = 0; i < CellWords; ++i)
+            for (uint64_t x = w[i]; x; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+    }
+};
+
+// The cells one step from those of `s` in direction A (StepX/StepY), kept
+// on the board: `inRow[A]` drops what a step east or west would carry over
+// into the next row, and the cells beyond the last.
+template <int A>
+inline CellSet Stepped(const CellSet& s, const CellSet* inRow) {
+    CellSet out;
+    constexpr int By = A == 0 || A == 1 ? 1 : GridWidth;
+    if (A == 1 || A == 3) {   // towards higher cells
+        out.w[0] = s.w[0] << By;
+        for (int i = 1; i < CellWords; ++i) out.w[i] = (s.w[i] << By) | (s.w[i - 1] >> (64 - By));
+    } else {
+        for (int i = 0; i + 1 < CellWords; ++i) out.w[i] = (s.w[i] >> By) | (s.w[i + 1] << (64 - By));
+        out.w[CellWords - 1] = s.w[CellWords - 1] >> By;
+    }
+    for (int i = 0; i < CellWords; ++i) out.w[i] &= inRow[A].w[i];
+    return out;
+}
+inline CellSet Stepped(const CellSet& s, int a, const CellSet* inRow) {
+    switch (a) {
+        case 0: return Stepped<0>(s, inRow);
+        case 1: return Stepped<1>(s, inRow);
+        case 2: return Stepped<2>(s, inRow);
+        default: return Stepped<3>(s, inRow);
+    }
+}
+
 // What a step does, by the code of the cell it enters and whether a bomb
 // is carried: asked of the rules once per search on a small board of its
 // own (the car's step is decided by that one cell, and a push also by the
@@ -49,9 +94,18 @@ struct StepTable {
     // An object pushed toward a cell of this code may move (the rules
     // refuse the push otherwise, changing nothing).
     bool takesObject[256] = {};
+    // walks and acts in one: what the walk does on entering a cell.
+    enum : uint8_t { Stops = 0, Walks = 1, Acts = 2 };
+    uint8_t kind[2][256] = {};
+    // The cell next to each cell in each direction, -1 beyond the edge.
+    int16_t neighbour[GridCells][4];
+    // Per direction, the cells a step that way can land on from another
+    // cell of the board (see Stepped).
+    CellSet landing[4];
 };
 
 inline bool IsObjectCell(int code) { return code == Objet || code == ObjetOn; }
+
 
 void ProbeSteps(RuleStepper& rules, StepTable& t) {
     for (int carried = 0; carried < 2; ++carried)
@@ -83,6 +137,16 @@ void ProbeSteps(RuleStepper& rules, StepTable& t) {
         StepKind k = rules.Apply(b, 1, to);
         t.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
     }
+    for (int carried = 0; carried < 2; ++carried)
+        for (int code = 0; code < 256; ++code)
+            t.kind[carried][code] = t.walks[carried][code] ? StepTable::Walks
+                                    : t.acts[carried][code] ? StepTable::Acts : StepTable::Stops;
+    for (int c = 0; c < GridCells; ++c)
+        for (int a = 0; a < 4; ++a) {
+            const int x = c % GridWidth + StepX[a], y = c / GridWidth + StepY[a];
+            t.neighbour[c][a] = int16_t(x < 0 || y < 0 || x >= GridWidth || y >= GridHeight ? -1 : y * GridWidth + x);
+            if (t.neighbour[c][a] >= 0) t.landing[a].Set(t.neighbour[c][a]);
+        }
 }
 
 // A board that the search keeps: its packed key and what a worker worked
@@ -166,10 +230,12 @@ struct Worker {
     std::vector<Found> found;
     std::vector<uint64_t> keys;
     std::vector<uint64_t> baseKey;   // the expanded state's key without its car
+    // What the walk finds on the cells off the model's open ones, without
+    // and with a bomb carried.
+    CellSet fixedWalkable[2], fixedActing[2];
     uint64_t generated = 0;
     // Scratch for one expansion.
-    uint16_t dist[GridCells];
-    int queue[GridCells];
+    uint16_t dist[GridCells];   // set on the cells the walk reaches
 };
 
 struct Shared {
@@ -188,10 +254,6 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     DecodeBoard(m, stateKey, cur);
     const int car0 = cur.carY * GridWidth + cur.carX;
     const int carried = cur.carriedBomb ? 1 : 0;
-    std::fill(w.dist, w.dist + GridCells, FarAway);
-    int head = 0, tail = 0;
-    w.queue[tail++] = car0;
-    w.dist[car0] = 0;
     // The parent's key and hash without its car and carried bomb: a
     // child's are patched from them cell by cell.
     uint64_t* baseKey = w.baseKey.data();
@@ -321,40 +383,73 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     // it off later: such a state is never needed.
     bool noBombOnBoard = true;
     for (int c : m.bombCells) noBombOnBoard = noBombOnBoard && cur.grid.cells[c] != Bomb;
-    Board to;
-    while (head < tail) {
-        const int c = w.queue[head++];
-        const int x = c % GridWidth, y = c / GridWidth;
+    // The cells the car may walk onto and those where a step acts, by the
+    // code each holds; then the walk, a layer at a time.
+    // Cells off the model's open ones never change (nothing moves onto
+    // them or takes them away), so only the open cells are looked at here,
+    // the rest coming from the level as set up.
+    const uint8_t* kind = w.steps.kind[carried];
+    CellSet walkable = w.fixedWalkable[carried], acting = w.fixedActing[carried];
+    for (int c : m.openCells) {
+        const uint8_t k = kind[cur.grid.cells[c]];
+        walkable.w[c >> 6] |= uint64_t(k == StepTable::Walks) << (c & 63);
+        acting.w[c >> 6] |= uint64_t(k == StepTable::Acts) << (c & 63);
+    }
+    // The cells next to an acting one (the only ones whose walking
+    // distance is read), or all when a bomb may go off anywhere.
+    CellSet nearActing;
+    static const int Back[4] = {1, 0, 3, 2};
+    if (cur.carriedBomb) {
+        for (uint64_t& x : nearActing.w) x = ~uint64_t(0);
+    } else {
         for (int a = 0; a < 4; ++a) {
-            const int nx = x + StepX[a], ny = y + StepY[a];
-            const int code = nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight
-                                 ? int(Outside) : int(cur.grid.cells[ny * GridWidth + nx]);
-            if (w.steps.walks[carried][code]) {
-                const int n = ny * GridWidth + nx;
-                if (w.dist[n] == FarAway) {
-                    w.dist[n] = uint16_t(w.dist[c] + 1);
-                    w.queue[tail++] = n;
-                }
-            } else if (w.steps.acts[carried][code]) {
-                // A push toward a cell that takes no object is refused.
-                if (IsObjectCell(code)) {
-                    const int bx = nx + StepX[a], by = ny + StepY[a];
-                    const int beyond = bx < 0 || by < 0 || bx >= GridWidth || by >= GridHeight
-                                           ? int(Outside) : int(cur.grid.cells[by * GridWidth + bx]);
-                    if (!w.steps.takesObject[beyond]) continue;
-                }
-                cur.carX = x;
-                cur.carY = y;
-                if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
-            }
+            const CellSet s = Stepped(acting, Back[a], w.steps.landing);
+            for (int i = 0; i < CellWords; ++i) nearActing.w[i] |= s.w[i];
         }
-        if (cur.carriedBomb) {
-            cur.carX = x;
-            cur.carY = y;
+    }
+    CellSet reached, frontier;
+    reached.Set(car0);
+    frontier.Set(car0);
+    w.dist[car0] = 0;
+    for (uint16_t d = 1; !frontier.Empty(); ++d) {
+        const CellSet w0 = Stepped<0>(frontier, w.steps.landing), e = Stepped<1>(frontier, w.steps.landing);
+        const CellSet n = Stepped<2>(frontier, w.steps.landing), s = Stepped<3>(frontier, w.steps.landing);
+        CellSet next;
+        for (int i = 0; i < CellWords; ++i) next.w[i] = w0.w[i] | e.w[i] | n.w[i] | s.w[i];
+        CellSet read;
+        for (int i = 0; i < CellWords; ++i) {
+            next.w[i] &= walkable.w[i] & ~reached.w[i];
+            reached.w[i] |= next.w[i];
+            read.w[i] = next.w[i] & nearActing.w[i];
+        }
+        read.ForEach([&](int c) { w.dist[c] = d; });
+        frontier = next;
+    }
+    auto codeAt = [&](int n) { return n < 0 ? int(Outside) : int(cur.grid.cells[n]); };
+    Board to;
+    // Every step that acts, from every cell reached, a direction at a
+    // time: the cells whose neighbour that way acts (a step back from the
+    // acting cells).
+    for (int a = 0; a < 4; ++a) {
+        CellSet from = Stepped(acting, Back[a], w.steps.landing);
+        for (int i = 0; i < CellWords; ++i) from.w[i] &= reached.w[i];
+        from.ForEach([&](int c) {
+            const int n = w.steps.neighbour[c][a];
+            // A push toward a cell that takes no object is refused.
+            if (IsObjectCell(cur.grid.cells[n]) && !w.steps.takesObject[codeAt(w.steps.neighbour[n][a])]) return;
+            cur.carX = c % GridWidth;
+            cur.carY = c / GridWidth;
+            if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
+        });
+    }
+    if (cur.carriedBomb) {
+        reached.ForEach([&](int c) {
+            cur.carX = c % GridWidth;
+            cur.carY = c / GridWidth;
             if (w.rules->Apply(cur, ActionBomb, to) == StepKind::Changed &&
                 !(noBombOnBoard && std::memcmp(to.grid.cells, cur.grid.cells, GridCells) == 0))
                 addChild(to, w.dist[c], c, ActionBomb);
-        }
+        });
     }
     boundChildren();
 }
@@ -482,6 +577,13 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         w->bounds.Init(w->model.words);
         w->baseKey.assign(w->model.words, 0);
         ProbeSteps(*w->rules, w->steps);
+        for (int carried = 0; carried < 2; ++carried)
+            for (int c = 0; c < GridCells; ++c) {
+                if (w->model.openIndex[c] >= 0) continue;
+                const uint8_t k = w->steps.kind[carried][start.grid.cells[c]];
+                if (k == StepTable::Walks) w->fixedWalkable[carried].Set(c);
+                if (k == StepTable::Acts) w->fixedActing[carried].Set(c);
+            }
         workers.push_back(std::move(w));
     }
     threads = int(workers.size());
@@ -529,7 +631,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     bool reported = false;
     size_t peakBytes = 0;
     uint64_t sinceCheck = 0;
-    uint64_t batches = 0;
+    uint64_t batches = 0, reopened = 0;
     double mergeSeconds = 0;
     for (;;) {
         // A batch: states of the lowest f only, so that the order of
@@ -595,6 +697,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                     break;
                 }
                 if (!added && (nodes.pushBound[m] == DeadMark || nodes.g[m] <= g2)) continue;
+                if (!added && (nodes.action[m] & 0x80)) ++reopened;
                 nodes.g[m] = uint16_t(g2);
                 nodes.parent[m] = n;
                 nodes.from[m] = c.from;
@@ -649,9 +752,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     if (reported) std::fprintf(stderr, "\n");
     // ZORVATH_SOLVER_STATS=1: how often the grid bound cache saved the work.
     if (std::getenv("ZORVATH_SOLVER_STATS")) {
-        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s\n",
+        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s; %llu closed states reached again shorter\n",
                      (unsigned long long)batches, batches ? double(result.expanded) / batches : 0.0,
-                     mergeSeconds, elapsed());
+                     mergeSeconds, elapsed(), (unsigned long long)reopened);
         for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
     }
 
