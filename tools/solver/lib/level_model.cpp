@@ -405,6 +405,12 @@ int MovableObjectCells(const LevelModel& m, const uint64_t* key, const Board& b,
     return n;
 }
 
+int ObjectCells(const LevelModel& m, const uint64_t* key, int16_t* cells) {
+    int n = 0;
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) { cells[n++] = int16_t(m.openCells[i]); });
+    return n;
+}
+
 namespace {
 
 // The movable objects' cells of a board, found by looking at every open cell.

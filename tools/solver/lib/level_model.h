@@ -118,6 +118,8 @@ int CountEmptyHoles(const LevelModel& model, const Board& board);
 // The cells of the objects that may still move (not fixed), read from the
 // object bits of the board's packed state; returns how many.
 int MovableObjectCells(const LevelModel& model, const uint64_t* key, const Board& board, int16_t* cells);
+// The cells of every object, fixed ones too, from the packed state alone.
+int ObjectCells(const LevelModel& model, const uint64_t* key, int16_t* cells);
 
 // The tables that hold for this state (see spentTables).
 const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& model,

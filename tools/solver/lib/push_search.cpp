@@ -233,6 +233,10 @@ struct Worker {
     // What the walk finds on the cells off the model's open ones, without
     // and with a bomb carried.
     CellSet fixedWalkable[2], fixedActing[2];
+    // On a level without bombs only objects change, and the walk's cells
+    // follow from the empty board's (the model's base) and the objects.
+    bool objectsOnlyChange = false;
+    CellSet emptyWalkable, emptyActing;
     uint64_t generated = 0;
     // Scratch for one expansion.
     uint16_t dist[GridCells];   // set on the cells the walk reaches
@@ -261,6 +265,10 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     uint64_t baseHash = parentHash ^ m.zCar[car0] ^ (cur.carriedBomb ? m.zCarried : 0);
     SetPackedCar(m, baseKey, 0);
     if (cur.carriedBomb) baseKey[m.carriedBit >> 6] &= ~(uint64_t(1) << (m.carriedBit & 63));
+    // Without a bomb on the board or in the car, a push changes the
+    // object's two cells and, through the fixing walk, only holes: the
+    // child's key is patched from those alone.
+    const bool bombless = !m.bombsInPlay;
     auto addChild = [&](const Board& next, int cost, int from, int action) {
         Found f;
         f.parent = index;
@@ -272,6 +280,16 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         uint64_t* k = &w.keys[f.keyAt];
         std::copy(baseKey, baseKey + W, k);
         uint64_t hash = baseHash;
+        auto patch = [&](int c) {
+            if (cur.grid.cells[c] != next.grid.cells[c]) PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        };
+        const int n = action == ActionBomb ? -1 : w.steps.neighbour[from][action];
+        if (bombless && n >= 0 && IsObjectCell(cur.grid.cells[n])) {
+            patch(n);
+            patch(w.steps.neighbour[n][action]);
+            for (int h : m.holes)
+                if (h != n && h != w.steps.neighbour[n][action]) patch(h);
+        } else {
         // The cells that changed, eight at a time (whole words, so that
         // the loads are plain ones; the last few cells on their own).
         static_assert(sizeof(CellCode) == 1, "cells are bytes");
@@ -287,9 +305,8 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
                 d &= ~(uint64_t(0xFF) << ((c - c0) * 8));
             }
         }
-        for (int c = Whole; c < GridCells; ++c)
-            if (cur.grid.cells[c] != next.grid.cells[c])
-                PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        for (int c = Whole; c < GridCells; ++c) patch(c);
+        }
         if (next.carriedBomb) {
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
@@ -389,11 +406,30 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     // them or takes them away), so only the open cells are looked at here,
     // the rest coming from the level as set up.
     const uint8_t* kind = w.steps.kind[carried];
-    CellSet walkable = w.fixedWalkable[carried], acting = w.fixedActing[carried];
-    for (int c : m.openCells) {
-        const uint8_t k = kind[cur.grid.cells[c]];
-        walkable.w[c >> 6] |= uint64_t(k == StepTable::Walks) << (c & 63);
-        acting.w[c >> 6] |= uint64_t(k == StepTable::Acts) << (c & 63);
+    CellSet walkable, acting;
+    if (w.objectsOnlyChange) {
+        // Only objects differ from the level's empty board: each one takes
+        // its cell from the walk and, unless fixed, acts.
+        walkable = w.emptyWalkable;
+        acting = w.emptyActing;
+        const uint8_t* cells = cur.grid.cells;
+        int16_t objects[GridCells];
+        const int count = ObjectCells(m, stateKey, objects);
+        for (int j = 0; j < count; ++j) {
+            const int c = objects[j];
+            const uint64_t bit = uint64_t(1) << (c & 63);
+            walkable.w[c >> 6] &= ~bit;
+            if (kind[cells[c]] == StepTable::Acts) acting.w[c >> 6] |= bit;
+            else acting.w[c >> 6] &= ~bit;
+        }
+    } else {
+        walkable = w.fixedWalkable[carried];
+        acting = w.fixedActing[carried];
+        for (int c : m.openCells) {
+            const uint8_t k = kind[cur.grid.cells[c]];
+            walkable.w[c >> 6] |= uint64_t(k == StepTable::Walks) << (c & 63);
+            acting.w[c >> 6] |= uint64_t(k == StepTable::Acts) << (c & 63);
+        }
     }
     // The cells next to an acting one (the only ones whose walking
     // distance is read), or all when a bomb may go off anywhere.
@@ -584,6 +620,16 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 if (k == StepTable::Walks) w->fixedWalkable[carried].Set(c);
                 if (k == StepTable::Acts) w->fixedActing[carried].Set(c);
             }
+        // An object is never walked onto, so taking its cell from the walk
+        // is what the rules do (checked on the codes it can carry).
+        w->objectsOnlyChange = !w->model.bombsInPlay && start.carriedBomb == 0;
+        for (int code : {int(Objet), int(ObjetOn), int(ObjetFixed)})
+            w->objectsOnlyChange = w->objectsOnlyChange && w->steps.kind[0][code] != StepTable::Walks;
+        for (int c = 0; c < GridCells; ++c) {
+            const uint8_t k = w->steps.kind[0][w->model.base.cells[c]];
+            if (k == StepTable::Walks) w->emptyWalkable.Set(c);
+            if (k == StepTable::Acts) w->emptyActing.Set(c);
+        }
         workers.push_back(std::move(w));
     }
     threads = int(workers.size());
