@@ -736,6 +736,11 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 if (c.skip) continue;
                 const int g2 = g + c.cost;
                 if (g2 > 0xFFFE) continue;
+                // A state that cannot beat the best solution known is not
+                // even stored: reached again as short, it is cut again here
+                // (its bound is kept by the worker's cache), and reached
+                // shorter it is taken as new.
+                if (exact && c.push != DeadMark && !c.won && g2 + c.rest >= bestKnown()) continue;
                 const uint64_t* childKey = &w.keys[c.keyAt];
                 auto [m, added] = nodes.FindOrAdd(childKey, c.hash);
                 if (m == NoRoom) {
