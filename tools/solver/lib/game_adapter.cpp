@@ -34,18 +34,28 @@ void ResetSideRecords() {
 // is. The few objects in holes are found far faster than the walk visits
 // every cell. (The same test as the walk's; the stepper's test compares
 // every step with the game's own.)
-bool AnyObjectWedged(const LevelGrid& grid) {
+bool WedgedAt(const LevelGrid& grid, int i) {
     auto solid = [&](int x, int y) {
         const int c = CellAt(grid, x, y);
         return c == ObjetFixed || c >= 20;
     };
+    const int x = i % GridWidth, y = i / GridWidth;
+    const bool u = solid(x, y - 1), dn = solid(x, y + 1), l = solid(x - 1, y), r = solid(x + 1, y);
+    return (u || dn) && (l || r);
+}
+
+// An object stands in a hole only where a hole was: given the level's
+// holes, only they are looked at.
+bool AnyObjectWedged(const LevelGrid& grid, const std::vector<int>& holeCells) {
+    if (!holeCells.empty()) {
+        for (int i : holeCells)
+            if (grid.cells[i] == ObjetOn && WedgedAt(grid, i)) return true;
+        return false;
+    }
     const CellCode* cells = grid.cells;
     const CellCode* end = cells + GridCells;
-    for (const CellCode* p = cells; (p = static_cast<const CellCode*>(std::memchr(p, ObjetOn, size_t(end - p)))); ++p) {
-        const int i = int(p - cells), x = i % GridWidth, y = i / GridWidth;
-        const bool u = solid(x, y - 1), dn = solid(x, y + 1), l = solid(x - 1, y), r = solid(x + 1, y);
-        if ((u || dn) && (l || r)) return true;
-    }
+    for (const CellCode* p = cells; (p = static_cast<const CellCode*>(std::memchr(p, ObjetOn, size_t(end - p)))); ++p)
+        if (WedgedAt(grid, int(p - cells))) return true;
     return false;
 }
 
@@ -82,6 +92,11 @@ GameRuleStepper::~GameRuleStepper() { delete state_; }
 // path) are per thread in the game library, so a fresh stepper is all a
 // thread needs.
 std::unique_ptr<RuleStepper> GameRuleStepper::Clone() const { return std::make_unique<GameRuleStepper>(); }
+
+void GameRuleStepper::KnowLevel(bool noBombs, const std::vector<int>& holeCells) {
+    noBombs_ = noBombs;
+    holeCells_ = holeCells;
+}
 
 void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
@@ -144,7 +159,7 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     // the dead test and the fixing walk all go by the grid. So the step runs
     // with empty lists there, and the game skips the roll's maths along with
     // them. With a bomb about, the bomb list is the game's to keep.
-    const bool bombAbout = from.carriedBomb || std::memchr(g.grid.cells, Bomb, GridCells) != nullptr;
+    const bool bombAbout = !noBombs_ && (from.carriedBomb || std::memchr(g.grid.cells, Bomb, GridCells) != nullptr);
     if (action == ActionBomb) {
         EnsureLists();
     } else {
@@ -182,7 +197,7 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
         // a fixed one: on a grid without such an object it changes nothing,
         // and a scan for the code is far cheaper than the walk.
         gridChanged = std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0;
-        if (gridChanged && AnyObjectWedged(g.grid)) FixWedgedObjets(g);
+        if (gridChanged && AnyObjectWedged(g.grid, holeCells_)) FixWedgedObjets(g);
     }
     BoardFromState(g, to);
     // The fixing walk only turns objects into fixed ones: it never brings a

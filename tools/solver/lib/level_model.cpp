@@ -431,7 +431,12 @@ template <typename Cost>
 int CheapestAssignment(int n, int k, Cost cost0) {
     // Hungarian method, holes as rows (n <= k), potentials u, v.
     const int Inf = 1 << 20;  // larger than any real sum, smaller than overflow
-    int u[GridCells + 1] = {}, v[GridCells + 1] = {}, p[GridCells + 1] = {}, way[GridCells + 1] = {};
+    // Only the first n + 1 and k + 1 entries are used: cleared alone.
+    int u[GridCells + 1], v[GridCells + 1], p[GridCells + 1], way[GridCells + 1];
+    std::fill(u, u + n + 1, 0);
+    std::fill(v, v + k + 1, 0);
+    std::fill(p, p + k + 1, 0);
+    std::fill(way, way + k + 1, 0);
     int minv[GridCells + 1];
     char used[GridCells + 1];
     auto cost = [&](int i, int j) {

@@ -276,9 +276,8 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         f.from = uint16_t(from);
         f.action = uint8_t(action);
         f.keyAt = w.keys.size();
-        w.keys.resize(w.keys.size() + W);
+        w.keys.insert(w.keys.end(), baseKey, baseKey + W);
         uint64_t* k = &w.keys[f.keyAt];
-        std::copy(baseKey, baseKey + W, k);
         uint64_t hash = baseHash;
         auto patch = [&](int c) {
             if (cur.grid.cells[c] != next.grid.cells[c]) PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
@@ -290,31 +289,29 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
             for (int h : m.holes)
                 if (h != n && h != w.steps.neighbour[n][action]) patch(h);
         } else {
-        // The cells that changed, eight at a time (whole words, so that
-        // the loads are plain ones; the last few cells on their own).
-        static_assert(sizeof(CellCode) == 1, "cells are bytes");
-        constexpr int Whole = GridCells / 8 * 8;
-        for (int c0 = 0; c0 < Whole; c0 += 8) {
-            uint64_t a, b;
-            std::memcpy(&a, cur.grid.cells + c0, 8);
-            std::memcpy(&b, next.grid.cells + c0, 8);
-            uint64_t d = a ^ b;
-            while (d) {
-                const int c = c0 + (__builtin_ctzll(d) >> 3);
-                PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
-                d &= ~(uint64_t(0xFF) << ((c - c0) * 8));
+            // The cells that changed, eight at a time (whole words, so that
+            // the loads are plain ones; the last few cells on their own).
+            static_assert(sizeof(CellCode) == 1, "cells are bytes");
+            constexpr int Whole = GridCells / 8 * 8;
+            for (int c0 = 0; c0 < Whole; c0 += 8) {
+                uint64_t a, b;
+                std::memcpy(&a, cur.grid.cells + c0, 8);
+                std::memcpy(&b, next.grid.cells + c0, 8);
+                uint64_t d = a ^ b;
+                while (d) {
+                    const int c = c0 + (__builtin_ctzll(d) >> 3);
+                    PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+                    d &= ~(uint64_t(0xFF) << ((c - c0) * 8));
+                }
             }
-        }
-        for (int c = Whole; c < GridCells; ++c) patch(c);
+            for (int c = Whole; c < GridCells; ++c) patch(c);
         }
         if (next.carriedBomb) {
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
         }
         // The key and hash without the car, for the grid's bound.
-        const size_t p = w.pendingHash.size();
-        w.pendingGridKey.resize((p + 1) * W);
-        std::copy(k, k + W, &w.pendingGridKey[p * W]);
+        w.pendingGridKey.insert(w.pendingGridKey.end(), k, k + W);
         w.pendingHash.push_back(hash);
         const int car = next.carY * GridWidth + next.carX;
         SetPackedCar(m, k, car);
@@ -596,6 +593,12 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     auto t0 = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
 
+    // The caller's stepper is told of this level below; it forgets it on
+    // the way out, as it may step other boards afterwards.
+    struct Forget {
+        RuleStepper& rules;
+        ~Forget() { rules.KnowLevel(false, {}); }
+    } forget{rules};
     // Workers: the first uses the caller's stepper; the others get clones
     // when the stepper can make them.
     int threads = std::max(1, opt.threads);
@@ -612,7 +615,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         BuildLevelModel(start, w->model);
         w->bounds.Init(w->model.words);
         w->baseKey.assign(w->model.words, 0);
+        w->rules->KnowLevel(false, {});   // the probe's boards are not the level
         ProbeSteps(*w->rules, w->steps);
+        w->rules->KnowLevel(!w->model.bombsInPlay, w->model.holes);
         for (int carried = 0; carried < 2; ++carried)
             for (int c = 0; c < GridCells; ++c) {
                 if (w->model.openIndex[c] >= 0) continue;
