@@ -93,6 +93,8 @@ GameRuleStepper::~GameRuleStepper() { delete state_; }
 // thread needs.
 std::unique_ptr<RuleStepper> GameRuleStepper::Clone() const { return std::make_unique<GameRuleStepper>(); }
 
+bool GameRuleStepper::AtRest(const LevelGrid& grid) { return !AnyObjectWedged(grid, holeCells_); }
+
 void GameRuleStepper::KnowLevel(bool noBombs, const std::vector<int>& holeCells) {
     noBombs_ = noBombs;
     holeCells_ = holeCells;

@@ -28,6 +28,7 @@ public:
     StepKind Apply(const Board& from, int action, Board& to) override;
     std::unique_ptr<RuleStepper> Clone() const override;
     void KnowLevel(bool noBombs, const std::vector<int>& holeCells) override;
+    bool AtRest(const LevelGrid& grid) override;
 
 private:
     void Load(const Board& from);

@@ -216,6 +216,13 @@ private:
     std::vector<uint64_t> keys_;
 };
 
+// A step that acts, from cell `from` toward n (and b beyond).
+struct PushCandidate {
+    int16_t from, n, b;
+    uint8_t action;
+    uint64_t hash;   // of the board the push would make, 0 when not known
+};
+
 // One worker's own things: the rules, a level model (its table caches are
 // not shared), and a cache of the car's walking steps by grid.
 struct Worker {
@@ -237,7 +244,10 @@ struct Worker {
     // follow from the empty board's (the model's base) and the objects.
     bool objectsOnlyChange = false;
     CellSet emptyWalkable, emptyActing;
-    uint64_t generated = 0;
+    uint64_t generated = 0, skippedUnmade = 0;
+    std::vector<uint64_t> predicted;   // the packed board a push would make
+    // The steps that act from the cells a walk reaches (at most four per cell).
+    PushCandidate candidates[GridCells * 4];
     // Scratch for one expansion.
     uint16_t dist[GridCells];   // set on the cells the walk reaches
 };
@@ -460,20 +470,60 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     }
     auto codeAt = [&](int n) { return n < 0 ? int(Outside) : int(cur.grid.cells[n]); };
     Board to;
-    // Every step that acts, from every cell reached, a direction at a
-    // time: the cells whose neighbour that way acts (a step back from the
-    // acting cells).
+    // On a level where only objects change, a push moves its object from
+    // cell n to cell b and nothing else, unless coming to rest fixes an
+    // object: the board it makes is known before the rules are asked. When
+    // the rules say that board is at rest and it is stored already as short
+    // or shorter (or lost), the push could only be dropped, and it is
+    // dropped unmade; every push that is kept is made by the rules.
+    // The candidates are gathered first, so that their slots in the store
+    // are on their way while the others are worked out.
+    PushCandidate* candidates = w.candidates;
+    int candidateCount = 0;
     for (int a = 0; a < 4; ++a) {
         CellSet from = Stepped(acting, Back[a], w.steps.landing);
         for (int i = 0; i < CellWords; ++i) from.w[i] &= reached.w[i];
         from.ForEach([&](int c) {
             const int n = w.steps.neighbour[c][a];
+            const int b = w.steps.neighbour[n][a];
+            const bool push = IsObjectCell(cur.grid.cells[n]);
             // A push toward a cell that takes no object is refused.
-            if (IsObjectCell(cur.grid.cells[n]) && !w.steps.takesObject[codeAt(w.steps.neighbour[n][a])]) return;
-            cur.carX = c % GridWidth;
-            cur.carY = c / GridWidth;
-            if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
+            if (push && !w.steps.takesObject[codeAt(b)]) return;
+            PushCandidate& e = candidates[candidateCount++];
+            e = {int16_t(c), int16_t(n), int16_t(b), uint8_t(a), 0};
+            if (push && w.objectsOnlyChange && m.openIndex[b] >= 0) {
+                e.hash = baseHash ^ m.zObject[n] ^ m.zObject[b] ^ m.zCar[n];
+                nodes.Prefetch(e.hash);
+            }
         });
+    }
+    for (int i = 0; i < candidateCount; ++i) {
+        const PushCandidate& e = candidates[i];
+        const int c = e.from, n = e.n, b = e.b, a = e.action;
+        if (e.hash != 0) {
+            uint64_t* k = w.predicted.data();
+            std::copy(baseKey, baseKey + W, k);
+            const int in = m.objectBase + m.openIndex[n], out = m.objectBase + m.openIndex[b];
+            k[in >> 6] ^= uint64_t(1) << (in & 63);
+            k[out >> 6] ^= uint64_t(1) << (out & 63);
+            SetPackedCar(m, k, n);
+            const uint32_t known = nodes.Find(k, e.hash);
+            if (known != NoRoom && (nodes.pushBound[known] == DeadMark || nodes.g[known] <= parentG + w.dist[c] + 1)) {
+                const CellCode wasN = cur.grid.cells[n], wasB = cur.grid.cells[b];
+                cur.grid.cells[n] = wasN == ObjetOn ? Hole : Floor;
+                cur.grid.cells[b] = wasB == Hole ? ObjetOn : Objet;
+                const bool atRest = w.rules->AtRest(cur.grid);
+                cur.grid.cells[n] = wasN;
+                cur.grid.cells[b] = wasB;
+                if (atRest) {
+                    ++w.skippedUnmade;
+                    continue;
+                }
+            }
+        }
+        cur.carX = c % GridWidth;
+        cur.carY = c / GridWidth;
+        if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
     }
     if (cur.carriedBomb) {
         reached.ForEach([&](int c) {
@@ -615,6 +665,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         BuildLevelModel(start, w->model);
         w->bounds.Init(w->model.words);
         w->baseKey.assign(w->model.words, 0);
+        w->predicted.assign(w->model.words, 0);
         w->rules->KnowLevel(false, {});   // the probe's boards are not the level
         ProbeSteps(*w->rules, w->steps);
         w->rules->KnowLevel(!w->model.bombsInPlay, w->model.holes);
@@ -811,6 +862,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s; %llu closed states reached again shorter\n",
                      (unsigned long long)batches, batches ? double(result.expanded) / batches : 0.0,
                      mergeSeconds, elapsed(), (unsigned long long)reopened);
+        for (auto& w : workers) std::fprintf(stderr, "pushes dropped unmade: %llu\n", (unsigned long long)w->skippedUnmade);
         for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
     }
 

@@ -41,6 +41,13 @@ public:
         (void)noBombs;
         (void)holeCells;
     }
+    // True when the rules, coming to rest on this grid, would change
+    // nothing more (no object to fix); false when they would or the
+    // stepper cannot tell.
+    virtual bool AtRest(const LevelGrid& grid) {
+        (void)grid;
+        return false;
+    }
 };
 
 struct SearchOptions {
