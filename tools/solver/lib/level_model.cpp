@@ -556,6 +556,8 @@ const std::vector<std::array<uint16_t, GridCells>>& ClosedPushDistFor(const Leve
 namespace {
 
 struct FrozenTest {
+    // path is only read below depth: left as it is, not cleared per test.
+    FrozenTest(const Board& board, bool solidWalls) : b(board), wallsSolid(solidWalls) {}
     const Board& b;
     bool wallsSolid;
     int path[GridCells];
@@ -599,7 +601,7 @@ struct FrozenTest {
 
 void FindFrozenObjects(const LevelModel& m, const Board& b, std::array<bool, GridCells>& frozen) {
     frozen.fill(false);
-    FrozenTest t{b, !BombsLeft(m, b), {}, 0};
+    FrozenTest t(b, !BombsLeft(m, b));
     for (int c : m.openCells)
         if (IsObjectCode(b.grid.cells[c])) frozen[c] = t.Frozen(c % GridWidth, c / GridWidth);
 }
@@ -621,7 +623,7 @@ int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects,
     // Only the objects' cells of `frozen` are set or read.
     std::array<bool, GridCells> frozen;
     {
-        FrozenTest t{b, !BombsLeft(m, b), {}, 0};
+        FrozenTest t(b, !BombsLeft(m, b));
         for (int j = 0; j < k; ++j) frozen[cols[j]] = t.Frozen(cols[j] % GridWidth, cols[j] / GridWidth);
     }
     const auto& table = ClosedPushDistFor(m, b);
@@ -727,13 +729,14 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
     for (int i = 0; i < k; ++i) tail[size_t(1 << i) * k + i] = pushes[i];
     for (int mask = 1; mask <= full; ++mask) {
         if ((mask & (mask - 1)) == 0) continue;
-        for (int i = 0; i < k; ++i) {
-            if (!(mask & (1 << i))) continue;
+        for (int bits = mask; bits; bits &= bits - 1) {
+            const int i = __builtin_ctz(bits);
             const int rest = mask & ~(1 << i);
             int best = FarAway;
-            for (int j = 0; j < k; ++j)
-                if ((rest & (1 << j)) && between[i][j] < FarAway)
-                    best = std::min(best, between[i][j] + tail[size_t(rest) * k + j]);
+            for (int others = rest; others; others &= others - 1) {
+                const int j = __builtin_ctz(others);
+                if (between[i][j] < FarAway) best = std::min(best, between[i][j] + tail[size_t(rest) * k + j]);
+            }
             if (best >= int(FarAway)) best = FarAway;
             else if (pushesFromEveryVisit) best = std::max(best, pushSum[mask]);
             tail[size_t(mask) * k + i] = best;
