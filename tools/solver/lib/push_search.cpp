@@ -185,16 +185,19 @@ struct GridBound {
 
 class GridBoundCache {
 public:
-    static constexpr int Bits = 16;
+    // Starts small and grows as the misses mount, up to MaxBits: a search
+    // of a few hundred states does not clear megabytes for it (the entries
+    // are dropped when it grows; they are only a cache).
+    static constexpr int FirstBits = 10, MaxBits = 16;
     void Init(int words) {
         words_ = words;
-        entries_.assign(size_t(1) << Bits, GridBound());
-        keys_.assign((size_t(1) << Bits) * words, 0);
+        Resize(FirstBits);
     }
     // The entry for this car-less key: filled (valid) on a hit, else
     // cleared for the caller to fill.
     GridBound& Find(const uint64_t* key, uint64_t hash, bool& hit) {
-        const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1));
+        if (bits_ < MaxBits && misses > (uint64_t(1) << bits_) * 4) Resize(bits_ + 2);
+        const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << bits_) - 1));
         GridBound& e = entries_[slot];
         uint64_t* k = &keys_[slot * words_];
         hit = e.valid && e.hash == hash && std::memcmp(k, key, sizeof(uint64_t) * words_) == 0;
@@ -206,12 +209,18 @@ public:
         return e;
     }
     void Prefetch(uint64_t hash) const {
-        __builtin_prefetch(&entries_[size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1))]);
+        __builtin_prefetch(&entries_[size_t((hash ^ (hash >> 29)) & ((size_t(1) << bits_) - 1))]);
     }
     uint64_t hits = 0, misses = 0;
 
 private:
+    void Resize(int bits) {
+        bits_ = std::min(bits, MaxBits);
+        entries_.assign(size_t(1) << bits_, GridBound());
+        keys_.assign((size_t(1) << bits_) * words_, 0);
+    }
     int words_ = 1;
+    int bits_ = FirstBits;
     std::vector<GridBound> entries_;
     std::vector<uint64_t> keys_;
 };
