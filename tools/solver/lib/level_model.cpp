@@ -613,6 +613,11 @@ int StrongPushBound(const LevelModel& m, const Board& b) {
 }
 
 int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects, int count) {
+    return StrongPushBound(m, b, objects, count, ClosedPushDistFor(m, b));
+}
+
+int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects, int count,
+                    const std::vector<std::array<uint16_t, GridCells>>& table) {
     int rows[GridCells];
     int n = 0;
     GatherOpenHoles(m, b, rows, n);
@@ -626,7 +631,6 @@ int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects,
         FrozenTest t(b, !BombsLeft(m, b));
         for (int j = 0; j < k; ++j) frozen[cols[j]] = t.Frozen(cols[j] % GridWidth, cols[j] / GridWidth);
     }
-    const auto& table = ClosedPushDistFor(m, b);
     auto cost = [&](int i, int j) -> int {
         const int cell = cols[j];
         if (frozen[cell]) return cell == m.holes[rows[i]] ? 0 : int(FarAway);

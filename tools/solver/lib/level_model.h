@@ -141,6 +141,9 @@ void FindFrozenObjects(const LevelModel& model, const Board& board, std::array<b
 int StrongPushBound(const LevelModel& model, const Board& board);
 // The same with the movable objects' cells given (MovableObjectCells).
 int StrongPushBound(const LevelModel& model, const Board& board, const int16_t* objects, int count);
+// And with the tables of ClosedPushDistFor(model, board) given.
+int StrongPushBound(const LevelModel& model, const Board& board, const int16_t* objects, int count,
+                    const std::vector<std::array<uint16_t, GridCells>>& table);
 
 // The push part of the bound: a cheapest assignment of every hole not yet
 // fixed to a distinct movable object by push distance (an object already in

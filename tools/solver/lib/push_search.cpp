@@ -200,7 +200,7 @@ public:
         const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << bits_) - 1));
         GridBound& e = entries_[slot];
         uint64_t* k = &keys_[slot * words_];
-        hit = e.valid && e.hash == hash && std::memcmp(k, key, sizeof(uint64_t) * words_) == 0;
+        hit = e.valid && e.hash == hash && SameKey(k, key, words_);
         if (!hit) {
             e.valid = false;
             e.hash = hash;
@@ -369,12 +369,13 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
                 GridBound& e = *entry;
                 int16_t objects[GridCells];
                 const int count = MovableObjectCells(m, k, next, objects);
-                e.push = StrongPushBound(m, next, objects, count);
+                const auto& closed = ClosedPushDistFor(m, next);
+                e.push = StrongPushBound(m, next, objects, count, closed);
                 e.noEmptyHole = CountEmptyHoles(m, next) == 0;
                 e.tour.count = 0;
                 e.objectCount = 0;
                 if (e.push > 0 && e.push < NoBound)
-                    ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next), true, objects, count);
+                    ComputeTourTails(m, next, e.tour, &closed, true, objects, count);
                 if (count <= GridBoundObjects) {
                     e.objectCount = int16_t(count);
                     std::copy(objects, objects + count, e.objects);
