@@ -778,6 +778,60 @@ TEST(RuleStepper, EveryActionAsTheGamesOwnStep) {
     EXPECT_GT(fixedByStep, 0);
 }
 
+// The push search drops a push unmade when the board it would make is
+// stored already; it relies on the stepper's AtRest to know that coming to
+// rest would change nothing. On every step of small rooms, taken by the
+// game's own operations up to the fixing walk, AtRest must say whether the
+// walk then changes the grid, with the level's holes told and without.
+TEST(RuleStepper, AtRestAsTheFixingWalkSays) {
+    std::mt19937 rng(71);
+    int atRest = 0, notAtRest = 0;
+    auto g = std::make_unique<GameState>();
+    for (int round = 0; round < 60; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 2 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        const LevelGrid grid = Grid(rows);
+        std::vector<int> holes;
+        for (int c = 0; c < GridCells; ++c)
+            if (grid.cells[c] == Hole || grid.cells[c] == ObjetOn) holes.push_back(c);
+        GameRuleStepper told, untold;
+        told.KnowLevel(true, holes);
+        Exhaustive x = SearchExhaustively(grid, Hard, 4000);
+        for (const std::string& k : x.states)
+            for (int a = 0; a < 4; ++a) {
+                LoadKey(*g, k);
+                g->difficulty = Hard;
+                const int before = g->moves;
+                TryMove(*g, Direction(a));
+                if (g->moves == before || g->deadPushRequest) continue;
+                PickUpBomb(*g);
+                FinishRunningStep(*g);
+                const LevelGrid beforeWalk = g->grid;
+                FixWedgedObjets(*g);
+                const bool unchanged = std::memcmp(beforeWalk.cells, g->grid.cells, GridCells) == 0;
+                ASSERT_EQ(told.AtRest(beforeWalk), unchanged) << "action " << a;
+                ASSERT_EQ(untold.AtRest(beforeWalk), unchanged) << "action " << a;
+                atRest += unchanged;
+                notAtRest += !unchanged;
+            }
+    }
+    EXPECT_GT(atRest, 1000);
+    EXPECT_GT(notAtRest, 30);
+}
+
 TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
     std::mt19937 rng(31);
     int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0, bombDominance = 0;
