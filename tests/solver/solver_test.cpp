@@ -580,7 +580,7 @@ int BoundOf(const LevelModel& model, const Board& b, bool strong) {
     int hb = push + WalkBound(model, b, push);
     if (push > 0) {
         TourTails tour;
-        if (strong) ComputeTourTails(model, b, tour, &ClosedPushDistFor(model, b));
+        if (strong) ComputeTourTails(model, b, tour, &ClosedPushDistFor(model, b), true);
         else ComputeTourTails(model, b, tour);
         hb = std::max(hb, TourBoundFrom(model, tour, b.carX, b.carY));
     }
@@ -630,6 +630,73 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
         }
     }
     EXPECT_GT(checkedStates, 2000);
+}
+
+// The push search's tour bound counts, from each object the car first
+// comes to, the pushes of that object and of all visited after it. It only
+// tells with several objects and no spare one: rooms of three to five
+// objects, every state against its exact distance to a win. It must never
+// be below the plain tour (tour plus the last object's pushes), and must be
+// above it somewhere, or the rooms do not try it.
+TEST(LowerBound, VisitOrderTourAdmissibleWithUpToFiveObjects) {
+    std::mt19937 rng(41);
+    int checkedStates = 0, higher = 0, rooms = 0, fiveObjectRooms = 0;
+    for (int round = 0; round < 400 && (rooms < 8 || fiveObjectRooms < 2); ++round) {
+        const int objects = 3 + round % 3;
+        const int w = objects == 5 ? 9 : 8, h = 5;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 10 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        // Objects off the outer wall, where most of them could only slide
+        // along it.
+        auto placeInside = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+            place(c);
+        };
+        place('@');
+        for (int i = 0; i < objects; ++i) placeInside('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        Exhaustive x = SearchExhaustively(grid, Hard, 400000);
+        if (!x.complete || x.toWin[0] >= Exhaustive::Inf) continue;   // only rooms that can be won
+        ++rooms;
+        fiveObjectRooms += objects == 5;
+        Board start;
+        SetUpChoice choice;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            if (x.toWin[i] >= Exhaustive::Inf) continue;
+            const Board b = BoardOfKey(x.states[i]);
+            if (StrongPushBound(model, b) >= NoBound) continue;   // Pruning's tests cover these
+            TourTails plain, visits;
+            ComputeTourTails(model, b, plain, &ClosedPushDistFor(model, b), false);
+            ComputeTourTails(model, b, visits, &ClosedPushDistFor(model, b), true);
+            const int plainBound = TourBoundFrom(model, plain, b.carX, b.carY);
+            const int visitBound = TourBoundFrom(model, visits, b.carX, b.carY);
+            ASSERT_LE(visitBound, x.toWin[i]) << board;
+            ASSERT_GE(visitBound, plainBound) << board;
+            higher += visitBound > plainBound;
+            ++checkedStates;
+        }
+    }
+    EXPECT_GE(rooms, 8);
+    EXPECT_GE(fiveObjectRooms, 2);
+    EXPECT_GT(checkedStates, 20000);
+    EXPECT_GT(higher, 100);
 }
 
 // The push search's pruning (frozen objects, fixed holes closed in the
@@ -709,6 +776,60 @@ TEST(RuleStepper, EveryActionAsTheGamesOwnStep) {
     EXPECT_GT(changed, 100);
     EXPECT_GT(walked, 100);
     EXPECT_GT(fixedByStep, 0);
+}
+
+// The push search drops a push unmade when the board it would make is
+// stored already; it relies on the stepper's AtRest to know that coming to
+// rest would change nothing. On every step of small rooms, taken by the
+// game's own operations up to the fixing walk, AtRest must say whether the
+// walk then changes the grid, with the level's holes told and without.
+TEST(RuleStepper, AtRestAsTheFixingWalkSays) {
+    std::mt19937 rng(71);
+    int atRest = 0, notAtRest = 0;
+    auto g = std::make_unique<GameState>();
+    for (int round = 0; round < 60; ++round) {
+        const int w = 7, h = 6;
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        place('@');
+        const int objects = 2 + round % 3;
+        for (int i = 0; i < objects; ++i) place('$');
+        for (int i = 0; i < objects; ++i) place('.');
+        const LevelGrid grid = Grid(rows);
+        std::vector<int> holes;
+        for (int c = 0; c < GridCells; ++c)
+            if (grid.cells[c] == Hole || grid.cells[c] == ObjetOn) holes.push_back(c);
+        GameRuleStepper told, untold;
+        told.KnowLevel(true, holes);
+        Exhaustive x = SearchExhaustively(grid, Hard, 4000);
+        for (const std::string& k : x.states)
+            for (int a = 0; a < 4; ++a) {
+                LoadKey(*g, k);
+                g->difficulty = Hard;
+                const int before = g->moves;
+                TryMove(*g, Direction(a));
+                if (g->moves == before || g->deadPushRequest) continue;
+                PickUpBomb(*g);
+                FinishRunningStep(*g);
+                const LevelGrid beforeWalk = g->grid;
+                FixWedgedObjets(*g);
+                const bool unchanged = std::memcmp(beforeWalk.cells, g->grid.cells, GridCells) == 0;
+                ASSERT_EQ(told.AtRest(beforeWalk), unchanged) << "action " << a;
+                ASSERT_EQ(untold.AtRest(beforeWalk), unchanged) << "action " << a;
+                atRest += unchanged;
+                notAtRest += !unchanged;
+            }
+    }
+    EXPECT_GT(atRest, 1000);
+    EXPECT_GT(notAtRest, 30);
 }
 
 TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {

@@ -27,6 +27,38 @@ void ResetSideRecords() {
     g_DemoRecording.length = 0;
 }
 
+// Whether the fixing walk would fix anything on this grid: an object in a
+// hole held on two sides at a corner by cells the walk counts as solid. The
+// walk only changes such objects, and fixing one is all that can make
+// another one wedged, so on a grid without one it leaves every cell as it
+// is. The few objects in holes are found far faster than the walk visits
+// every cell. (The same test as the walk's; the stepper's test compares
+// every step with the game's own.)
+bool WedgedAt(const LevelGrid& grid, int i) {
+    auto solid = [&](int x, int y) {
+        const int c = CellAt(grid, x, y);
+        return c == ObjetFixed || c >= 20;
+    };
+    const int x = i % GridWidth, y = i / GridWidth;
+    const bool u = solid(x, y - 1), dn = solid(x, y + 1), l = solid(x - 1, y), r = solid(x + 1, y);
+    return (u || dn) && (l || r);
+}
+
+// An object stands in a hole only where a hole was: given the level's
+// holes, only they are looked at.
+bool AnyObjectWedged(const LevelGrid& grid, const std::vector<int>& holeCells) {
+    if (!holeCells.empty()) {
+        for (int i : holeCells)
+            if (grid.cells[i] == ObjetOn && WedgedAt(grid, i)) return true;
+        return false;
+    }
+    const CellCode* cells = grid.cells;
+    const CellCode* end = cells + GridCells;
+    for (const CellCode* p = cells; (p = static_cast<const CellCode*>(std::memchr(p, ObjetOn, size_t(end - p)))); ++p)
+        if (WedgedAt(grid, int(p - cells))) return true;
+    return false;
+}
+
 void BoardFromState(const GameState& g, Board& b) {
     b.grid = g.grid;
     b.carX = g.carX;
@@ -61,10 +93,17 @@ GameRuleStepper::~GameRuleStepper() { delete state_; }
 // thread needs.
 std::unique_ptr<RuleStepper> GameRuleStepper::Clone() const { return std::make_unique<GameRuleStepper>(); }
 
+bool GameRuleStepper::AtRest(const LevelGrid& grid) { return !AnyObjectWedged(grid, holeCells_); }
+
+void GameRuleStepper::KnowLevel(bool noBombs, const std::vector<int>& holeCells) {
+    noBombs_ = noBombs;
+    holeCells_ = holeCells;
+}
+
 void GameRuleStepper::Load(const Board& from) {
     GameState& g = *state_;
     g.grid = from.grid;
-    listsCurrent_ = listsValid_ && std::memcmp(listsBuiltFor_.cells, from.grid.cells, GridCells) == 0;
+    listsChecked_ = false;
     g.carX = from.carX;
     g.carY = from.carY;
     g.carPosX = float(from.carX);
@@ -87,6 +126,12 @@ void GameRuleStepper::Load(const Board& from) {
 // play. The rules only look into them to find the entry on a cell that is
 // pushed or whose bomb is taken, so a plain step does without them.
 void GameRuleStepper::EnsureLists() {
+    // Whether the lists in play were built for this grid is only asked
+    // here, so a step that needs no lists costs no comparison.
+    if (!listsChecked_) {
+        listsCurrent_ = listsValid_ && std::memcmp(listsBuiltFor_.cells, state_->grid.cells, GridCells) == 0;
+        listsChecked_ = true;
+    }
     if (listsCurrent_) return;
     GameState& g = *state_;
     if (snapshotValid_ && std::memcmp(snapshotGrid_.cells, g.grid.cells, GridCells) == 0) {
@@ -110,11 +155,26 @@ void GameRuleStepper::EnsureLists() {
 StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
     Load(from);
     GameState& g = *state_;
+    // On a grid without a bomb the lists would only carry the objects'
+    // animation (where each one rolls between two cells, its orientation),
+    // and no rule reads them to decide what a step does: the pushed cells,
+    // the dead test and the fixing walk all go by the grid. So the step runs
+    // with empty lists there, and the game skips the roll's maths along with
+    // them. With a bomb about, the bomb list is the game's to keep.
+    const bool bombAbout = !noBombs_ && (from.carriedBomb || std::memchr(g.grid.cells, Bomb, GridCells) != nullptr);
     if (action == ActionBomb) {
         EnsureLists();
     } else {
         CellCode ahead = CellAt(g.grid, g.carX + DirStepX[action], g.carY + DirStepY[action]);
-        if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) EnsureLists();
+        if (ahead == Objet || ahead == ObjetOn || ahead == Bomb) {
+            if (bombAbout) {
+                EnsureLists();
+            } else {
+                g.objetCount = 0;
+                g.bombCount = 0;
+                listsValid_ = listsCurrent_ = false;
+            }
+        }
     }
     bool gridChanged;
     if (action == ActionBomb) {
@@ -132,12 +192,14 @@ StepKind GameRuleStepper::Apply(const Board& from, int action, Board& to) {
             return StepKind::DeadPush;
         }
         PickUpBomb(g);
-        while (g.moveRemaining != 0) AdvanceAnimations(g, g.moveRemaining);
+        // The step lands at once, as its last frame would land it: the
+        // frames in between only move the car and the object on screen.
+        FinishRunningStep(g);
         // The fixing walk only ever turns an object standing in a hole into
         // a fixed one: on a grid without such an object it changes nothing,
         // and a scan for the code is far cheaper than the walk.
         gridChanged = std::memcmp(from.grid.cells, g.grid.cells, GridCells) != 0;
-        if (gridChanged && std::memchr(g.grid.cells, ObjetOn, GridCells) != nullptr) FixWedgedObjets(g);
+        if (gridChanged && AnyObjectWedged(g.grid, holeCells_)) FixWedgedObjets(g);
     }
     BoardFromState(g, to);
     // The fixing walk only turns objects into fixed ones: it never brings a

@@ -27,6 +27,8 @@ public:
     ~GameRuleStepper() override;
     StepKind Apply(const Board& from, int action, Board& to) override;
     std::unique_ptr<RuleStepper> Clone() const override;
+    void KnowLevel(bool noBombs, const std::vector<int>& holeCells) override;
+    bool AtRest(const LevelGrid& grid) override;
 
 private:
     void Load(const Board& from);
@@ -35,6 +37,11 @@ private:
     LevelGrid listsBuiltFor_;  // the grid the entity lists were built from
     bool listsValid_ = false;    // the lists are as built for listsBuiltFor_
     bool listsCurrent_ = false;  // ... and that is the grid in play
+    bool listsChecked_ = false;  // listsCurrent_ holds for the board loaded last
+    // From KnowLevel: no bomb ever, and where the holes are (empty: not
+    // known, every cell is looked at).
+    bool noBombs_ = false;
+    std::vector<int> holeCells_;
     // The lists BuildEntityLists made for the last grid it was given: a
     // state's moves all start from one grid, so after a push they are put
     // back from here rather than built again.

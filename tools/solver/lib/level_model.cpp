@@ -220,6 +220,21 @@ void BuildLevelModel(const Board& start, LevelModel& m) {
         }
     }
 
+    m.besideDist.assign(size_t(GridCells) * GridCells, FarAway);
+    for (int a : m.openCells) {
+        uint16_t* beside = &m.besideDist[size_t(a) * GridCells];
+        const int x = a % GridWidth, y = a / GridWidth;
+        for (int d = 0; d < 4; ++d) {
+            const int nx = x + StepX[d], ny = y + StepY[d];
+            if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
+            const int n = ny * GridWidth + nx;
+            if (m.openIndex[n] < 0) continue;
+            const uint16_t* near = &m.nearDist[size_t(n) * GridCells];
+            for (int b = 0; b < GridCells; ++b) beside[b] = std::min(beside[b], near[b]);
+        }
+        beside[a] = 0;
+    }
+
     PushTables open;
     ComputeTables(m, [&](int c) { return m.openIndex[c] >= 0; }, open);
     m.pushDist = std::move(open.pushDist);
@@ -310,6 +325,12 @@ void PatchPackedCell(const LevelModel& m, uint64_t* key, uint64_t& hash, int cel
 }
 
 void SetPackedCar(const LevelModel& m, uint64_t* key, int car) {
+    const int at = m.carBase & 63;
+    if (at + 9 <= 64) {   // the car's nine bits in one word: one masked write
+        uint64_t& word = key[m.carBase >> 6];
+        word = (word & ~(uint64_t(0x1FF) << at)) | (uint64_t(car & 0x1FF) << at);
+        return;
+    }
     for (int k = 0; k < 9; ++k) {
         int bit = m.carBase + k;
         uint64_t mask = uint64_t(1) << (bit & 63);
@@ -369,6 +390,39 @@ int CountEmptyHoles(const Board& b) {
     return n;
 }
 
+int CountEmptyHoles(const LevelModel& m, const Board& b) {
+    int n = 0;
+    for (int c : m.holes) n += b.grid.cells[c] == Hole;
+    return n;
+}
+
+int MovableObjectCells(const LevelModel& m, const uint64_t* key, const Board& b, int16_t* cells) {
+    int n = 0;
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) {
+        const int c = m.openCells[i];
+        if (IsObjectCode(b.grid.cells[c])) cells[n++] = int16_t(c);
+    });
+    return n;
+}
+
+int ObjectCells(const LevelModel& m, const uint64_t* key, int16_t* cells) {
+    int n = 0;
+    ForEachBit(key, m.objectBase, int(m.openCells.size()), true, [&](int i) { cells[n++] = int16_t(m.openCells[i]); });
+    return n;
+}
+
+namespace {
+
+// The movable objects' cells of a board, found by looking at every open cell.
+int ScanObjectCells(const LevelModel& m, const Board& b, int16_t* cells) {
+    int n = 0;
+    for (int c : m.openCells)
+        if (IsObjectCode(b.grid.cells[c])) cells[n++] = int16_t(c);
+    return n;
+}
+
+}  // namespace
+
 namespace {
 
 // Cheapest assignment of every hole left (rows) to a distinct object
@@ -377,7 +431,12 @@ template <typename Cost>
 int CheapestAssignment(int n, int k, Cost cost0) {
     // Hungarian method, holes as rows (n <= k), potentials u, v.
     const int Inf = 1 << 20;  // larger than any real sum, smaller than overflow
-    int u[GridCells + 1] = {}, v[GridCells + 1] = {}, p[GridCells + 1] = {}, way[GridCells + 1] = {};
+    // Only the first n + 1 and k + 1 entries are used: cleared alone.
+    int u[GridCells + 1], v[GridCells + 1], p[GridCells + 1], way[GridCells + 1];
+    std::fill(u, u + n + 1, 0);
+    std::fill(v, v + k + 1, 0);
+    std::fill(p, p + k + 1, 0);
+    std::fill(way, way + k + 1, 0);
     int minv[GridCells + 1];
     char used[GridCells + 1];
     auto cost = [&](int i, int j) {
@@ -429,6 +488,14 @@ void GatherOpenHolesAndObjects(const LevelModel& m, const Board& b, int* rows, i
     }
     for (int c : m.openCells)
         if (IsObjectCode(b.grid.cells[c])) cols[k++] = c;
+}
+
+// The same with the objects' cells given.
+void GatherOpenHoles(const LevelModel& m, const Board& b, int* rows, int& n) {
+    for (size_t h = 0; h < m.holes.size(); ++h) {
+        CellCode c = b.grid.cells[m.holes[h]];
+        if (c == Hole || c == ObjetOn) rows[n++] = int(h);
+    }
 }
 
 }  // namespace
@@ -489,6 +556,8 @@ const std::vector<std::array<uint16_t, GridCells>>& ClosedPushDistFor(const Leve
 namespace {
 
 struct FrozenTest {
+    // path is only read below depth: left as it is, not cleared per test.
+    FrozenTest(const Board& board, bool solidWalls) : b(board), wallsSolid(solidWalls) {}
     const Board& b;
     bool wallsSolid;
     int path[GridCells];
@@ -532,20 +601,36 @@ struct FrozenTest {
 
 void FindFrozenObjects(const LevelModel& m, const Board& b, std::array<bool, GridCells>& frozen) {
     frozen.fill(false);
-    FrozenTest t{b, !BombsLeft(m, b), {}, 0};
+    FrozenTest t(b, !BombsLeft(m, b));
     for (int c : m.openCells)
         if (IsObjectCode(b.grid.cells[c])) frozen[c] = t.Frozen(c % GridWidth, c / GridWidth);
 }
 
 int StrongPushBound(const LevelModel& m, const Board& b) {
-    int rows[GridCells], cols[GridCells];
-    int n = 0, k = 0;
-    GatherOpenHolesAndObjects(m, b, rows, n, cols, k);
+    int16_t objects[GridCells];
+    const int count = ScanObjectCells(m, b, objects);
+    return StrongPushBound(m, b, objects, count);
+}
+
+int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects, int count) {
+    return StrongPushBound(m, b, objects, count, ClosedPushDistFor(m, b));
+}
+
+int StrongPushBound(const LevelModel& m, const Board& b, const int16_t* objects, int count,
+                    const std::vector<std::array<uint16_t, GridCells>>& table) {
+    int rows[GridCells];
+    int n = 0;
+    GatherOpenHoles(m, b, rows, n);
     if (n == 0) return 0;
+    const int k = count;
     if (k < n) return NoBound;
+    const int16_t* cols = objects;
+    // Only the objects' cells of `frozen` are set or read.
     std::array<bool, GridCells> frozen;
-    FindFrozenObjects(m, b, frozen);
-    const auto& table = ClosedPushDistFor(m, b);
+    {
+        FrozenTest t(b, !BombsLeft(m, b));
+        for (int j = 0; j < k; ++j) frozen[cols[j]] = t.Frozen(cols[j] % GridWidth, cols[j] / GridWidth);
+    }
     auto cost = [&](int i, int j) -> int {
         const int cell = cols[j];
         if (frozen[cell]) return cell == m.holes[rows[i]] ? 0 : int(FarAway);
@@ -594,14 +679,21 @@ inline int DistanceToNeighbour(const LevelModel& m, int a, int o) {
 }  // namespace
 
 void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
-                      const std::vector<std::array<uint16_t, GridCells>>* chosen) {
+                      const std::vector<std::array<uint16_t, GridCells>>* chosen, bool pushesFromEveryVisit) {
+    int16_t objects[GridCells];
+    const int count = ScanObjectCells(m, b, objects);
+    ComputeTourTails(m, b, t, chosen, pushesFromEveryVisit, objects, count);
+}
+
+void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
+                      const std::vector<std::array<uint16_t, GridCells>>* chosen, bool pushesFromEveryVisit,
+                      const int16_t* objects, int count) {
     t.count = 0;
-    int movable = 0, openHoles = 0, k = 0;
+    int movable = count, openHoles = 0, k = 0;
     for (int c : m.holes) openHoles += b.grid.cells[c] == Hole || b.grid.cells[c] == ObjetOn;
-    for (int c : m.openCells) {
-        CellCode code = b.grid.cells[c];
-        if (code == Objet || code == ObjetOn) ++movable;
-        if (code == Objet) {   // not in a hole
+    for (int i = 0; i < count; ++i) {
+        const int c = objects[i];
+        if (b.grid.cells[c] == Objet) {   // not in a hole
             if (k == MaxTourObjects) return;
             t.objects[k++] = c;
         }
@@ -610,43 +702,52 @@ void ComputeTourTails(const LevelModel& m, const Board& b, TourTails& t,
     if (movable != openHoles || k == 0) return;
     // between[i][j]: fewest steps from next to object i to next to object j.
     int between[MaxTourObjects][MaxTourObjects];
-    for (int i = 0; i < k; ++i)
-        for (int j = 0; j < k; ++j) {
-            int best = FarAway;
-            int x = t.objects[i] % GridWidth, y = t.objects[i] / GridWidth;
-            for (int d = 0; d < 4; ++d) {
-                int nx = x + StepX[d], ny = y + StepY[d];
-                if (nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight) continue;
-                int n = ny * GridWidth + nx;
-                if (m.openIndex[n] < 0) continue;
-                best = std::min(best, DistanceToNeighbour(m, n, t.objects[j]));
-            }
-            between[i][j] = i == j ? 0 : best;
-        }
-    // path[mask][i]: shortest tour of the objects in mask, starting next to
-    // object i (in mask).
-    const int full = (1 << k) - 1;
-    std::vector<int> path(size_t(1 << k) * k, FarAway);
-    // The object visited last is first reached at the tour's end and then
-    // still needs all its pushes into some hole.
-    const auto& table = chosen ? *chosen : PushDistFor(m, b);
     for (int i = 0; i < k; ++i) {
-        int pushes = FarAway;
-        for (const auto& dist : table) pushes = std::min(pushes, int(dist[t.objects[i]]));
-        path[size_t(1 << i) * k + i] = pushes;
+        const uint16_t* beside = &m.besideDist[size_t(t.objects[i]) * GridCells];
+        for (int j = 0; j < k; ++j) between[i][j] = beside[t.objects[j]];
     }
+    // Ordering the objects by the first time the car comes next to each:
+    // no object moves before that time (only the car pushes, one object at
+    // a time), so every push of that object and of all the objects visited
+    // after it comes later. A solution is therefore at least as long as its
+    // walk to any object of the order plus the pushes the objects from
+    // there on still need, and the longest of these counts.
+    // tail[mask][i]: the least, over the orders of the objects in mask that
+    // start next to object i, of the longest such sum from i on.
+    const int full = (1 << k) - 1;
+    const auto& table = chosen ? *chosen : PushDistFor(m, b);
+    int pushes[MaxTourObjects];
+    for (int i = 0; i < k; ++i) {
+        int p = FarAway;
+        for (const auto& dist : table) p = std::min(p, int(dist[t.objects[i]]));
+        pushes[i] = p;
+    }
+    // Only the entries of objects in their mask are read.
+    int tail[(1 << MaxTourObjects) * MaxTourObjects];
+    int pushSum[1 << MaxTourObjects];
+    pushSum[0] = 0;
     for (int mask = 1; mask <= full; ++mask) {
-        for (int i = 0; i < k; ++i) {
-            if (!(mask & (1 << i)) || mask == (1 << i)) continue;
-            int rest = mask & ~(1 << i), best = FarAway;
-            for (int j = 0; j < k; ++j)
-                if ((rest & (1 << j)) && between[i][j] < FarAway)
-                    best = std::min(best, between[i][j] + path[size_t(rest) * k + j]);
-            path[size_t(mask) * k + i] = best;
+        const int low = __builtin_ctz(mask);
+        pushSum[mask] = std::min(int(FarAway), pushSum[mask & (mask - 1)] + pushes[low]);
+    }
+    for (int i = 0; i < k; ++i) tail[size_t(1 << i) * k + i] = pushes[i];
+    for (int mask = 1; mask <= full; ++mask) {
+        if ((mask & (mask - 1)) == 0) continue;
+        for (int bits = mask; bits; bits &= bits - 1) {
+            const int i = __builtin_ctz(bits);
+            const int rest = mask & ~(1 << i);
+            int best = FarAway;
+            for (int others = rest; others; others &= others - 1) {
+                const int j = __builtin_ctz(others);
+                if (between[i][j] < FarAway) best = std::min(best, between[i][j] + tail[size_t(rest) * k + j]);
+            }
+            if (best >= int(FarAway)) best = FarAway;
+            else if (pushesFromEveryVisit) best = std::max(best, pushSum[mask]);
+            tail[size_t(mask) * k + i] = best;
         }
     }
     t.count = k;
-    for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(path[size_t(full) * k + i], int(FarAway)));
+    for (int i = 0; i < k; ++i) t.tail[i] = uint16_t(std::min(tail[size_t(full) * k + i], int(FarAway)));
 }
 
 int TourBoundFrom(const LevelModel& m, const TourTails& t, int carX, int carY) {

@@ -83,6 +83,10 @@ struct LevelModel {
     // nearDist[a * GridCells + o]: fewest steps from cell a to some cell
     // next to cell o.
     std::vector<uint16_t> nearDist;
+    // besideDist[a * GridCells + b]: fewest steps from some open cell next
+    // to cell a to some cell next to cell b (0 when a == b), for a on an
+    // open cell: the tour bound's legs from one object to the next.
+    std::vector<uint16_t> besideDist;
 
     std::array<uint64_t, GridCells> zObject{}, zFixed{}, zBomb{}, zWall{}, zCar{};
     uint64_t zCarried = 0;
@@ -109,6 +113,13 @@ void DecodeBoard(const LevelModel& model, const uint64_t* key, Board& board);
 
 // Holes left empty, as the game counts them.
 int CountEmptyHoles(const Board& board);
+// The same over the level's holes only (no rule makes a hole elsewhere).
+int CountEmptyHoles(const LevelModel& model, const Board& board);
+// The cells of the objects that may still move (not fixed), read from the
+// object bits of the board's packed state; returns how many.
+int MovableObjectCells(const LevelModel& model, const uint64_t* key, const Board& board, int16_t* cells);
+// The cells of every object, fixed ones too, from the packed state alone.
+int ObjectCells(const LevelModel& model, const uint64_t* key, int16_t* cells);
 
 // The tables that hold for this state (see spentTables).
 const std::vector<std::array<uint16_t, GridCells>>& PushDistFor(const LevelModel& model,
@@ -128,6 +139,11 @@ void FindFrozenObjects(const LevelModel& model, const Board& board, std::array<b
 // frozen object can only serve the hole it stands in. NoBound when the
 // holes left cannot all be filled that way.
 int StrongPushBound(const LevelModel& model, const Board& board);
+// The same with the movable objects' cells given (MovableObjectCells).
+int StrongPushBound(const LevelModel& model, const Board& board, const int16_t* objects, int count);
+// And with the tables of ClosedPushDistFor(model, board) given.
+int StrongPushBound(const LevelModel& model, const Board& board, const int16_t* objects, int count,
+                    const std::vector<std::array<uint16_t, GridCells>>& table);
 
 // The push part of the bound: a cheapest assignment of every hole not yet
 // fixed to a distinct movable object by push distance (an object already in
@@ -150,6 +166,12 @@ int WalkBoundFrom(const LevelModel& model, const int16_t* objectCells, int count
 // Any solution is at least as long as the shortest tour from the car's cell
 // through one neighbour cell of each such object, plus the pushes the last
 // object of the tour still needs (they all come after its first visit).
+// With pushesFromEveryVisit (the push search's): take the objects in the
+// order the car first comes next to them; every push of an object and of
+// those after it in the order comes after that first visit, so a solution
+// is at least as long as the walk of its tour up to any object plus the
+// fewest pushes that object and the ones after it still need. The bound is
+// then the least over the tours of the largest of these sums.
 // Computed in two parts:
 // TourTails gives, per object, the shortest tour starting next to it (it
 // depends on the objects only, so a step of the car can reuse it), and
@@ -165,7 +187,12 @@ struct TourTails {
 // Fills `tails` (no objects when the bound does not apply).
 // `table`: the push distances to use (default: PushDistFor).
 void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails,
-                      const std::vector<std::array<uint16_t, GridCells>>* table = nullptr);
+                      const std::vector<std::array<uint16_t, GridCells>>* table = nullptr,
+                      bool pushesFromEveryVisit = false);
+// The same with the movable objects' cells given (MovableObjectCells).
+void ComputeTourTails(const LevelModel& model, const Board& board, TourTails& tails,
+                      const std::vector<std::array<uint16_t, GridCells>>* table, bool pushesFromEveryVisit,
+                      const int16_t* objects, int count);
 int TourBoundFrom(const LevelModel& model, const TourTails& tails, int carX, int carY);
 
 }  // namespace solver

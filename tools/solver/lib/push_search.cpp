@@ -37,6 +37,51 @@ using namespace store;
 const int StepX[4] = {-1, 1, 0, 0};
 const int StepY[4] = {0, 0, -1, 1};
 
+// A set of cells, one bit each, for the car's walk: a whole layer of the
+// breadth-first search is a few shifts and masks, where a cell-by-cell walk
+// spends most of its time on branches it cannot predict.
+constexpr int CellWords = (GridCells + 63) / 64;
+struct CellSet {
+    uint64_t w[CellWords] = {};
+    void Set(int c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
+    bool Empty() const {
+        uint64_t any = 0;
+        for (uint64_t x : w) any |= x;
+        return any == 0;
+    }
+    template <typename F>
+    void ForEach(F f) const {
+        for (int i = 0; i < CellWords; ++i)
+            for (uint64_t x = w[i]; x; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
+    }
+};
+
+// The cells one step from those of `s` in direction A (StepX/StepY), kept
+// on the board: `inRow[A]` drops what a step east or west would carry over
+// into the next row, and the cells beyond the last.
+template <int A>
+inline CellSet Stepped(const CellSet& s, const CellSet* inRow) {
+    CellSet out;
+    constexpr int By = A == 0 || A == 1 ? 1 : GridWidth;
+    if (A == 1 || A == 3) {   // towards higher cells
+        out.w[0] = s.w[0] << By;
+        for (int i = 1; i < CellWords; ++i) out.w[i] = (s.w[i] << By) | (s.w[i - 1] >> (64 - By));
+    } else {
+        for (int i = 0; i + 1 < CellWords; ++i) out.w[i] = (s.w[i] >> By) | (s.w[i + 1] << (64 - By));
+        out.w[CellWords - 1] = s.w[CellWords - 1] >> By;
+    }
+    for (int i = 0; i < CellWords; ++i) out.w[i] &= inRow[A].w[i];
+    return out;
+}
+inline CellSet Stepped(const CellSet& s, int a, const CellSet* inRow) {
+    switch (a) {
+        case 0: return Stepped<0>(s, inRow);
+        case 1: return Stepped<1>(s, inRow);
+        case 2: return Stepped<2>(s, inRow);
+        default: return Stepped<3>(s, inRow);
+    }
+}
+
 // What a step does, by the code of the cell it enters and whether a bomb
 // is carried: asked of the rules once per search on a small board of its
 // own (the car's step is decided by that one cell, and a push also by the
@@ -49,9 +94,18 @@ struct StepTable {
     // An object pushed toward a cell of this code may move (the rules
     // refuse the push otherwise, changing nothing).
     bool takesObject[256] = {};
+    // walks and acts in one: what the walk does on entering a cell.
+    enum : uint8_t { Stops = 0, Walks = 1, Acts = 2 };
+    uint8_t kind[2][256] = {};
+    // The cell next to each cell in each direction, -1 beyond the edge.
+    int16_t neighbour[GridCells][4];
+    // Per direction, the cells a step that way can land on from another
+    // cell of the board (see Stepped).
+    CellSet landing[4];
 };
 
 inline bool IsObjectCell(int code) { return code == Objet || code == ObjetOn; }
+
 
 void ProbeSteps(RuleStepper& rules, StepTable& t) {
     for (int carried = 0; carried < 2; ++carried)
@@ -83,6 +137,16 @@ void ProbeSteps(RuleStepper& rules, StepTable& t) {
         StepKind k = rules.Apply(b, 1, to);
         t.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
     }
+    for (int carried = 0; carried < 2; ++carried)
+        for (int code = 0; code < 256; ++code)
+            t.kind[carried][code] = t.walks[carried][code] ? StepTable::Walks
+                                    : t.acts[carried][code] ? StepTable::Acts : StepTable::Stops;
+    for (int c = 0; c < GridCells; ++c)
+        for (int a = 0; a < 4; ++a) {
+            const int x = c % GridWidth + StepX[a], y = c / GridWidth + StepY[a];
+            t.neighbour[c][a] = int16_t(x < 0 || y < 0 || x >= GridWidth || y >= GridHeight ? -1 : y * GridWidth + x);
+            if (t.neighbour[c][a] >= 0) t.landing[a].Set(t.neighbour[c][a]);
+        }
 }
 
 // A board that the search keeps: its packed key and what a worker worked
@@ -121,19 +185,22 @@ struct GridBound {
 
 class GridBoundCache {
 public:
-    static constexpr int Bits = 16;
+    // Starts small and grows as the misses mount, up to MaxBits: a search
+    // of a few hundred states does not clear megabytes for it (the entries
+    // are dropped when it grows; they are only a cache).
+    static constexpr int FirstBits = 10, MaxBits = 16;
     void Init(int words) {
         words_ = words;
-        entries_.assign(size_t(1) << Bits, GridBound());
-        keys_.assign((size_t(1) << Bits) * words, 0);
+        Resize(FirstBits);
     }
     // The entry for this car-less key: filled (valid) on a hit, else
     // cleared for the caller to fill.
     GridBound& Find(const uint64_t* key, uint64_t hash, bool& hit) {
-        const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1));
+        if (bits_ < MaxBits && misses > (uint64_t(1) << bits_) * 4) Resize(bits_ + 2);
+        const size_t slot = size_t((hash ^ (hash >> 29)) & ((size_t(1) << bits_) - 1));
         GridBound& e = entries_[slot];
         uint64_t* k = &keys_[slot * words_];
-        hit = e.valid && e.hash == hash && std::memcmp(k, key, sizeof(uint64_t) * words_) == 0;
+        hit = e.valid && e.hash == hash && SameKey(k, key, words_);
         if (!hit) {
             e.valid = false;
             e.hash = hash;
@@ -142,14 +209,27 @@ public:
         return e;
     }
     void Prefetch(uint64_t hash) const {
-        __builtin_prefetch(&entries_[size_t((hash ^ (hash >> 29)) & ((size_t(1) << Bits) - 1))]);
+        __builtin_prefetch(&entries_[size_t((hash ^ (hash >> 29)) & ((size_t(1) << bits_) - 1))]);
     }
     uint64_t hits = 0, misses = 0;
 
 private:
+    void Resize(int bits) {
+        bits_ = std::min(bits, MaxBits);
+        entries_.assign(size_t(1) << bits_, GridBound());
+        keys_.assign((size_t(1) << bits_) * words_, 0);
+    }
     int words_ = 1;
+    int bits_ = FirstBits;
     std::vector<GridBound> entries_;
     std::vector<uint64_t> keys_;
+};
+
+// A step that acts, from cell `from` toward n (and b beyond).
+struct PushCandidate {
+    int16_t from, n, b;
+    uint8_t action;
+    uint64_t hash;   // of the board the push would make, 0 when not known
 };
 
 // One worker's own things: the rules, a level model (its table caches are
@@ -165,10 +245,20 @@ struct Worker {
     StepTable steps;
     std::vector<Found> found;
     std::vector<uint64_t> keys;
-    uint64_t generated = 0;
+    std::vector<uint64_t> baseKey;   // the expanded state's key without its car
+    // What the walk finds on the cells off the model's open ones, without
+    // and with a bomb carried.
+    CellSet fixedWalkable[2], fixedActing[2];
+    // On a level without bombs only objects change, and the walk's cells
+    // follow from the empty board's (the model's base) and the objects.
+    bool objectsOnlyChange = false;
+    CellSet emptyWalkable, emptyActing;
+    uint64_t generated = 0, skippedUnmade = 0;
+    std::vector<uint64_t> predicted;   // the packed board a push would make
+    // The steps that act from the cells a walk reaches (at most four per cell).
+    PushCandidate candidates[GridCells * 4];
     // Scratch for one expansion.
-    uint16_t dist[GridCells];
-    int queue[GridCells];
+    uint16_t dist[GridCells];   // set on the cells the walk reaches
 };
 
 struct Shared {
@@ -187,16 +277,17 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     DecodeBoard(m, stateKey, cur);
     const int car0 = cur.carY * GridWidth + cur.carX;
     const int carried = cur.carriedBomb ? 1 : 0;
-    std::fill(w.dist, w.dist + GridCells, FarAway);
-    int head = 0, tail = 0;
-    w.queue[tail++] = car0;
-    w.dist[car0] = 0;
     // The parent's key and hash without its car and carried bomb: a
     // child's are patched from them cell by cell.
-    std::vector<uint64_t> baseKey(stateKey, stateKey + W);
+    uint64_t* baseKey = w.baseKey.data();
+    std::copy(stateKey, stateKey + W, baseKey);
     uint64_t baseHash = parentHash ^ m.zCar[car0] ^ (cur.carriedBomb ? m.zCarried : 0);
-    SetPackedCar(m, baseKey.data(), 0);
+    SetPackedCar(m, baseKey, 0);
     if (cur.carriedBomb) baseKey[m.carriedBit >> 6] &= ~(uint64_t(1) << (m.carriedBit & 63));
+    // Without a bomb on the board or in the car, a push changes the
+    // object's two cells and, through the fixing walk, only holes: the
+    // child's key is patched from those alone.
+    const bool bombless = !m.bombsInPlay;
     auto addChild = [&](const Board& next, int cost, int from, int action) {
         Found f;
         f.parent = index;
@@ -204,29 +295,42 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         f.from = uint16_t(from);
         f.action = uint8_t(action);
         f.keyAt = w.keys.size();
-        w.keys.resize(w.keys.size() + W);
+        w.keys.insert(w.keys.end(), baseKey, baseKey + W);
         uint64_t* k = &w.keys[f.keyAt];
-        std::copy(baseKey.begin(), baseKey.end(), k);
         uint64_t hash = baseHash;
-        // The cells that changed, eight at a time.
-        for (int c0 = 0; c0 < GridCells; c0 += 8) {
-            uint64_t a = 0, b = 0;
-            const int n = std::min(8, GridCells - c0);
-            std::memcpy(&a, cur.grid.cells + c0, n);
-            std::memcpy(&b, next.grid.cells + c0, n);
-            if (a == b) continue;
-            for (int c = c0; c < c0 + n; ++c)
-                if (cur.grid.cells[c] != next.grid.cells[c])
+        auto patch = [&](int c) {
+            if (cur.grid.cells[c] != next.grid.cells[c]) PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+        };
+        const int n = action == ActionBomb ? -1 : w.steps.neighbour[from][action];
+        if (bombless && n >= 0 && IsObjectCell(cur.grid.cells[n])) {
+            patch(n);
+            patch(w.steps.neighbour[n][action]);
+            for (int h : m.holes)
+                if (h != n && h != w.steps.neighbour[n][action]) patch(h);
+        } else {
+            // The cells that changed, eight at a time (whole words, so that
+            // the loads are plain ones; the last few cells on their own).
+            static_assert(sizeof(CellCode) == 1, "cells are bytes");
+            constexpr int Whole = GridCells / 8 * 8;
+            for (int c0 = 0; c0 < Whole; c0 += 8) {
+                uint64_t a, b;
+                std::memcpy(&a, cur.grid.cells + c0, 8);
+                std::memcpy(&b, next.grid.cells + c0, 8);
+                uint64_t d = a ^ b;
+                while (d) {
+                    const int c = c0 + (__builtin_ctzll(d) >> 3);
                     PatchPackedCell(m, k, hash, c, cur.grid.cells[c], next.grid.cells[c]);
+                    d &= ~(uint64_t(0xFF) << ((c - c0) * 8));
+                }
+            }
+            for (int c = Whole; c < GridCells; ++c) patch(c);
         }
         if (next.carriedBomb) {
             k[m.carriedBit >> 6] |= uint64_t(1) << (m.carriedBit & 63);
             hash ^= m.zCarried;
         }
         // The key and hash without the car, for the grid's bound.
-        const size_t p = w.pendingHash.size();
-        w.pendingGridKey.resize((p + 1) * W);
-        std::copy(k, k + W, &w.pendingGridKey[p * W]);
+        w.pendingGridKey.insert(w.pendingGridKey.end(), k, k + W);
         w.pendingHash.push_back(hash);
         const int car = next.carY * GridWidth + next.carX;
         SetPackedCar(m, k, car);
@@ -263,34 +367,30 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
             if (!hit) {
                 ++w.bounds.misses;
                 GridBound& e = *entry;
-                e.push = StrongPushBound(m, next);
-                e.noEmptyHole = CountEmptyHoles(next) == 0;
+                int16_t objects[GridCells];
+                const int count = MovableObjectCells(m, k, next, objects);
+                const auto& closed = ClosedPushDistFor(m, next);
+                e.push = StrongPushBound(m, next, objects, count, closed);
+                e.noEmptyHole = CountEmptyHoles(m, next) == 0;
                 e.tour.count = 0;
                 e.objectCount = 0;
-                bool fits = true;
-                if (e.push < NoBound) {
-                    for (int c : m.openCells)
-                        if (IsObjectCell(next.grid.cells[c])) {
-                            if (e.objectCount == GridBoundObjects) {
-                                fits = false;
-                                break;
-                            }
-                            e.objects[e.objectCount++] = int16_t(c);
-                        }
-                    if (e.push > 0) ComputeTourTails(m, next, e.tour, &ClosedPushDistFor(m, next));
-                }
-                if (fits) {
+                if (e.push > 0 && e.push < NoBound)
+                    ComputeTourTails(m, next, e.tour, &closed, true, objects, count);
+                if (count <= GridBoundObjects) {
+                    e.objectCount = int16_t(count);
+                    std::copy(objects, objects + count, e.objects);
                     e.valid = true;
                 } else {
                     // Too many objects for an entry: the bound of this
-                    // child from a plain list.
-                    std::vector<int> objects;
-                    for (int c : m.openCells)
-                        if (IsObjectCell(next.grid.cells[c])) objects.push_back(c);
+                    // child from the list made here.
                     const int push = e.push;
+                    if (push >= NoBound) {
+                        f.push = DeadMark;
+                        continue;
+                    }
                     f.push = uint16_t(push);
                     f.won = push == 0 && e.noEmptyHole;
-                    int h = push + WalkBoundFrom(m, objects, next.carX, next.carY, push);
+                    int h = push + WalkBoundFrom(m, objects, count, next.carX, next.carY, push);
                     if (push > 0) h = std::max(h, TourBoundFrom(m, e.tour, next.carX, next.carY));
                     f.rest = uint16_t(std::min(h, 0xFFFE));
                     continue;
@@ -317,40 +417,132 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     // it off later: such a state is never needed.
     bool noBombOnBoard = true;
     for (int c : m.bombCells) noBombOnBoard = noBombOnBoard && cur.grid.cells[c] != Bomb;
-    Board to;
-    while (head < tail) {
-        const int c = w.queue[head++];
-        const int x = c % GridWidth, y = c / GridWidth;
+    // The cells the car may walk onto and those where a step acts, by the
+    // code each holds; then the walk, a layer at a time.
+    // Cells off the model's open ones never change (nothing moves onto
+    // them or takes them away), so only the open cells are looked at here,
+    // the rest coming from the level as set up.
+    const uint8_t* kind = w.steps.kind[carried];
+    CellSet walkable, acting;
+    if (w.objectsOnlyChange) {
+        // Only objects differ from the level's empty board: each one takes
+        // its cell from the walk and, unless fixed, acts.
+        walkable = w.emptyWalkable;
+        acting = w.emptyActing;
+        const uint8_t* cells = cur.grid.cells;
+        int16_t objects[GridCells];
+        const int count = ObjectCells(m, stateKey, objects);
+        for (int j = 0; j < count; ++j) {
+            const int c = objects[j];
+            const uint64_t bit = uint64_t(1) << (c & 63);
+            walkable.w[c >> 6] &= ~bit;
+            if (kind[cells[c]] == StepTable::Acts) acting.w[c >> 6] |= bit;
+            else acting.w[c >> 6] &= ~bit;
+        }
+    } else {
+        walkable = w.fixedWalkable[carried];
+        acting = w.fixedActing[carried];
+        for (int c : m.openCells) {
+            const uint8_t k = kind[cur.grid.cells[c]];
+            walkable.w[c >> 6] |= uint64_t(k == StepTable::Walks) << (c & 63);
+            acting.w[c >> 6] |= uint64_t(k == StepTable::Acts) << (c & 63);
+        }
+    }
+    // The cells next to an acting one (the only ones whose walking
+    // distance is read), or all when a bomb may go off anywhere.
+    CellSet nearActing;
+    static const int Back[4] = {1, 0, 3, 2};
+    if (cur.carriedBomb) {
+        for (uint64_t& x : nearActing.w) x = ~uint64_t(0);
+    } else {
         for (int a = 0; a < 4; ++a) {
-            const int nx = x + StepX[a], ny = y + StepY[a];
-            const int code = nx < 0 || ny < 0 || nx >= GridWidth || ny >= GridHeight
-                                 ? int(Outside) : int(cur.grid.cells[ny * GridWidth + nx]);
-            if (w.steps.walks[carried][code]) {
-                const int n = ny * GridWidth + nx;
-                if (w.dist[n] == FarAway) {
-                    w.dist[n] = uint16_t(w.dist[c] + 1);
-                    w.queue[tail++] = n;
+            const CellSet s = Stepped(acting, Back[a], w.steps.landing);
+            for (int i = 0; i < CellWords; ++i) nearActing.w[i] |= s.w[i];
+        }
+    }
+    CellSet reached, frontier;
+    reached.Set(car0);
+    frontier.Set(car0);
+    w.dist[car0] = 0;
+    for (uint16_t d = 1; !frontier.Empty(); ++d) {
+        const CellSet w0 = Stepped<0>(frontier, w.steps.landing), e = Stepped<1>(frontier, w.steps.landing);
+        const CellSet n = Stepped<2>(frontier, w.steps.landing), s = Stepped<3>(frontier, w.steps.landing);
+        CellSet next;
+        for (int i = 0; i < CellWords; ++i) next.w[i] = w0.w[i] | e.w[i] | n.w[i] | s.w[i];
+        CellSet read;
+        for (int i = 0; i < CellWords; ++i) {
+            next.w[i] &= walkable.w[i] & ~reached.w[i];
+            reached.w[i] |= next.w[i];
+            read.w[i] = next.w[i] & nearActing.w[i];
+        }
+        read.ForEach([&](int c) { w.dist[c] = d; });
+        frontier = next;
+    }
+    auto codeAt = [&](int n) { return n < 0 ? int(Outside) : int(cur.grid.cells[n]); };
+    Board to;
+    // On a level where only objects change, a push moves its object from
+    // cell n to cell b and nothing else, unless coming to rest fixes an
+    // object: the board it makes is known before the rules are asked. When
+    // the rules say that board is at rest and it is stored already as short
+    // or shorter (or lost), the push could only be dropped, and it is
+    // dropped unmade; every push that is kept is made by the rules.
+    // The candidates are gathered first, so that their slots in the store
+    // are on their way while the others are worked out.
+    PushCandidate* candidates = w.candidates;
+    int candidateCount = 0;
+    for (int a = 0; a < 4; ++a) {
+        CellSet from = Stepped(acting, Back[a], w.steps.landing);
+        for (int i = 0; i < CellWords; ++i) from.w[i] &= reached.w[i];
+        from.ForEach([&](int c) {
+            const int n = w.steps.neighbour[c][a];
+            const int b = w.steps.neighbour[n][a];
+            const bool push = IsObjectCell(cur.grid.cells[n]);
+            // A push toward a cell that takes no object is refused.
+            if (push && !w.steps.takesObject[codeAt(b)]) return;
+            PushCandidate& e = candidates[candidateCount++];
+            e = {int16_t(c), int16_t(n), int16_t(b), uint8_t(a), 0};
+            if (push && w.objectsOnlyChange && m.openIndex[b] >= 0) {
+                e.hash = baseHash ^ m.zObject[n] ^ m.zObject[b] ^ m.zCar[n];
+                nodes.Prefetch(e.hash);
+            }
+        });
+    }
+    for (int i = 0; i < candidateCount; ++i) {
+        const PushCandidate& e = candidates[i];
+        const int c = e.from, n = e.n, b = e.b, a = e.action;
+        if (e.hash != 0) {
+            uint64_t* k = w.predicted.data();
+            std::copy(baseKey, baseKey + W, k);
+            const int in = m.objectBase + m.openIndex[n], out = m.objectBase + m.openIndex[b];
+            k[in >> 6] ^= uint64_t(1) << (in & 63);
+            k[out >> 6] ^= uint64_t(1) << (out & 63);
+            SetPackedCar(m, k, n);
+            const uint32_t known = nodes.Find(k, e.hash);
+            if (known != NoRoom && (nodes.pushBound[known] == DeadMark || nodes.g[known] <= parentG + w.dist[c] + 1)) {
+                const CellCode wasN = cur.grid.cells[n], wasB = cur.grid.cells[b];
+                cur.grid.cells[n] = wasN == ObjetOn ? Hole : Floor;
+                cur.grid.cells[b] = wasB == Hole ? ObjetOn : Objet;
+                const bool atRest = w.rules->AtRest(cur.grid);
+                cur.grid.cells[n] = wasN;
+                cur.grid.cells[b] = wasB;
+                if (atRest) {
+                    ++w.skippedUnmade;
+                    continue;
                 }
-            } else if (w.steps.acts[carried][code]) {
-                // A push toward a cell that takes no object is refused.
-                if (IsObjectCell(code)) {
-                    const int bx = nx + StepX[a], by = ny + StepY[a];
-                    const int beyond = bx < 0 || by < 0 || bx >= GridWidth || by >= GridHeight
-                                           ? int(Outside) : int(cur.grid.cells[by * GridWidth + bx]);
-                    if (!w.steps.takesObject[beyond]) continue;
-                }
-                cur.carX = x;
-                cur.carY = y;
-                if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
             }
         }
-        if (cur.carriedBomb) {
-            cur.carX = x;
-            cur.carY = y;
+        cur.carX = c % GridWidth;
+        cur.carY = c / GridWidth;
+        if (w.rules->Apply(cur, a, to) == StepKind::Changed) addChild(to, w.dist[c] + 1, c, a);
+    }
+    if (cur.carriedBomb) {
+        reached.ForEach([&](int c) {
+            cur.carX = c % GridWidth;
+            cur.carY = c / GridWidth;
             if (w.rules->Apply(cur, ActionBomb, to) == StepKind::Changed &&
                 !(noBombOnBoard && std::memcmp(to.grid.cells, cur.grid.cells, GridCells) == 0))
                 addChild(to, w.dist[c], c, ActionBomb);
-        }
+        });
     }
     boundChildren();
 }
@@ -454,13 +646,19 @@ bool WalkCodes(RuleStepper& rules, const Board& board, int from, int to, std::ve
     return true;
 }
 
-constexpr size_t BatchSize = 256;
+constexpr size_t BatchSize = 1024;
 
 SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptions& opt, int upper) {
     SearchResult result;
     auto t0 = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - t0).count(); };
 
+    // The caller's stepper is told of this level below; it forgets it on
+    // the way out, as it may step other boards afterwards.
+    struct Forget {
+        RuleStepper& rules;
+        ~Forget() { rules.KnowLevel(false, {}); }
+    } forget{rules};
     // Workers: the first uses the caller's stepper; the others get clones
     // when the stepper can make them.
     int threads = std::max(1, opt.threads);
@@ -476,7 +674,28 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         }
         BuildLevelModel(start, w->model);
         w->bounds.Init(w->model.words);
+        w->baseKey.assign(w->model.words, 0);
+        w->predicted.assign(w->model.words, 0);
+        w->rules->KnowLevel(false, {});   // the probe's boards are not the level
         ProbeSteps(*w->rules, w->steps);
+        w->rules->KnowLevel(!w->model.bombsInPlay, w->model.holes);
+        for (int carried = 0; carried < 2; ++carried)
+            for (int c = 0; c < GridCells; ++c) {
+                if (w->model.openIndex[c] >= 0) continue;
+                const uint8_t k = w->steps.kind[carried][start.grid.cells[c]];
+                if (k == StepTable::Walks) w->fixedWalkable[carried].Set(c);
+                if (k == StepTable::Acts) w->fixedActing[carried].Set(c);
+            }
+        // An object is never walked onto, so taking its cell from the walk
+        // is what the rules do (checked on the codes it can carry).
+        w->objectsOnlyChange = !w->model.bombsInPlay && start.carriedBomb == 0;
+        for (int code : {int(Objet), int(ObjetOn), int(ObjetFixed)})
+            w->objectsOnlyChange = w->objectsOnlyChange && w->steps.kind[0][code] != StepTable::Walks;
+        for (int c = 0; c < GridCells; ++c) {
+            const uint8_t k = w->steps.kind[0][w->model.base.cells[c]];
+            if (k == StepTable::Walks) w->emptyWalkable.Set(c);
+            if (k == StepTable::Acts) w->emptyActing.Set(c);
+        }
         workers.push_back(std::move(w));
     }
     threads = int(workers.size());
@@ -497,7 +716,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     result.startBound = startPush >= NoBound ? -1 : startPush + WalkBound(model, start, startPush);
     if (startPush > 0 && startPush < NoBound) {
         TourTails tour;
-        ComputeTourTails(model, start, tour, &ClosedPushDistFor(model, start));
+        ComputeTourTails(model, start, tour, &ClosedPushDistFor(model, start), true);
         result.startBound = std::max(result.startBound, TourBoundFrom(model, tour, start.carX, start.carY));
     }
     uint64_t h0 = EncodeBoard(model, start, key.data());
@@ -524,7 +743,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     bool reported = false;
     size_t peakBytes = 0;
     uint64_t sinceCheck = 0;
-    uint64_t batches = 0;
+    uint64_t batches = 0, reopened = 0;
     double mergeSeconds = 0;
     for (;;) {
         // A batch: states of the lowest f only, so that the order of
@@ -583,6 +802,11 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                 if (c.skip) continue;
                 const int g2 = g + c.cost;
                 if (g2 > 0xFFFE) continue;
+                // A state that cannot beat the best solution known is not
+                // even stored: reached again as short, it is cut again here
+                // (its bound is kept by the worker's cache), and reached
+                // shorter it is taken as new.
+                if (exact && c.push != DeadMark && !c.won && g2 + c.rest >= bestKnown()) continue;
                 const uint64_t* childKey = &w.keys[c.keyAt];
                 auto [m, added] = nodes.FindOrAdd(childKey, c.hash);
                 if (m == NoRoom) {
@@ -590,6 +814,7 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                     break;
                 }
                 if (!added && (nodes.pushBound[m] == DeadMark || nodes.g[m] <= g2)) continue;
+                if (!added && (nodes.action[m] & 0x80)) ++reopened;
                 nodes.g[m] = uint16_t(g2);
                 nodes.parent[m] = n;
                 nodes.from[m] = c.from;
@@ -644,9 +869,10 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
     if (reported) std::fprintf(stderr, "\n");
     // ZORVATH_SOLVER_STATS=1: how often the grid bound cache saved the work.
     if (std::getenv("ZORVATH_SOLVER_STATS")) {
-        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s\n",
+        std::fprintf(stderr, "batches: %llu, %.1f states each; merged in %.3f s of %.3f s; %llu closed states reached again shorter\n",
                      (unsigned long long)batches, batches ? double(result.expanded) / batches : 0.0,
-                     mergeSeconds, elapsed());
+                     mergeSeconds, elapsed(), (unsigned long long)reopened);
+        for (auto& w : workers) std::fprintf(stderr, "pushes dropped unmade: %llu\n", (unsigned long long)w->skippedUnmade);
         for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
     }
 

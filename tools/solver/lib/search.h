@@ -34,6 +34,20 @@ public:
     // A stepper of its own for another search thread; null when this one
     // cannot be copied (the search then runs on one thread).
     virtual std::unique_ptr<RuleStepper> Clone() const { return nullptr; }
+    // What the search knows of the level, so that a stepper may skip
+    // looking for what cannot be there: no bomb on the board or in the car
+    // ever, and the only cells that can be holes. A stepper may ignore it.
+    virtual void KnowLevel(bool noBombs, const std::vector<int>& holeCells) {
+        (void)noBombs;
+        (void)holeCells;
+    }
+    // True when the rules, coming to rest on this grid, would change
+    // nothing more (no object to fix); false when they would or the
+    // stepper cannot tell.
+    virtual bool AtRest(const LevelGrid& grid) {
+        (void)grid;
+        return false;
+    }
 };
 
 struct SearchOptions {

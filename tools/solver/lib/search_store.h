@@ -41,6 +41,13 @@ private:
 
 // Node store: structure of arrays so that a node costs only its packed key
 // plus a dozen bytes.
+// Packed keys are a few words: compared in place, not through a library call.
+inline bool SameKey(const uint64_t* a, const uint64_t* b, int words) {
+    for (int i = 0; i < words; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 constexpr uint32_t NoRoom = 0xFFFFFFFFu;
 constexpr uint16_t DeadMark = 0xFFFF;   // pushBound of a state that cannot be won
 
@@ -105,7 +112,7 @@ struct NodeStore {
                 uint32_t i = uint32_t(e & 0xFFFFFFFFu) - 1;
                 // The slot's tag already matched the high half of the
                 // hash; the key decides (its hash would be one more miss).
-                if (std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0) return i;
+                if (SameKey(key(i), k, words)) return i;
             }
             s = (s + 1) & mask;
         }
@@ -120,7 +127,7 @@ struct NodeStore {
         while (uint64_t e = table[s]) {
             if ((e & 0xFFFFFFFF00000000ull) == tag) {
                 uint32_t i = uint32_t(e & 0xFFFFFFFFu) - 1;
-                if (std::memcmp(key(i), k, sizeof(uint64_t) * words) == 0) return {i, false};
+                if (SameKey(key(i), k, words)) return {i, false};
             }
             s = (s + 1) & mask;
         }
