@@ -5,9 +5,9 @@
 // time, the states expanded per second and the peak memory of the search
 // tables, the process's peak resident memory, and the load average.
 //
-//   taskset -c 0,1 build/bench/solver/bench_solver            # two cores
-//   build/bench/solver/bench_solver --threads 16 --new-only   # the push search on 16 threads only
-//   build/bench/solver/bench_solver --levels DIR    # area1.txt, area2.txt of another set     # all cores
+//   taskset -c 0,1 build/bench/solver/bench_solver --threads 2    # two cores
+//   build/bench/solver/bench_solver --threads 15 --new-only        # the push search on 15 threads only
+//   build/bench/solver/bench_solver --levels DIR                   # DIR: another set's area1.txt, area2.txt
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
