@@ -195,6 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Hard, -1},
         // Two holes, one object: nothing to search.
         HandCase{"MoreHolesThanObjects", {"######", "#@$..#", "######"}, Hard, -1},
+        // The quick first search finds the 13 moves here; the exact search
+        // that may only beat it reached a 14-move win and once took that
+        // one for the answer.
+        HandCase{"QuickAnswerNotReplacedByALongerOne",
+                 {"########", "#.$ @ $#", "#  $ $ #", "#.    .#", "########"}, Hard, 13},
         // More objects than holes is allowed: one hole filled wins.
         HandCase{"SpareObject", {"#######", "#@$. $#", "#     #", "#######"}, Hard, 1},
         // A level with no hole at all is won on its first frame.

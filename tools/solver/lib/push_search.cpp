@@ -825,7 +825,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                     continue;
                 }
                 if (c.won) {
-                    if (incumbent == NoNode || g2 < nodes.g[incumbent]) incumbent = m;
+                    // Only a win shorter than the solution the search was
+                    // given counts (see the search by steps).
+                    if (g2 < upper && (incumbent == NoNode || incumbent == m || g2 < nodes.g[incumbent])) incumbent = m;
                     nodes.action[m] |= 0x80;   // a won level is not expanded
                     continue;
                 }

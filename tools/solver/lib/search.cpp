@@ -197,7 +197,10 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
             }
             nodes.pushBound[m] = uint16_t(push);
             if (push == 0 && CountEmptyHoles(next) == 0) {
-                if (incumbent == NoNode || g2 < nodes.g[incumbent]) incumbent = m;
+                // A win only counts when it beats the solution the search was
+                // given: a longer one would replace that answer and still be
+                // called proven, since every shorter way was cut.
+                if (g2 < upper && (incumbent == NoNode || incumbent == m || g2 < nodes.g[incumbent])) incumbent = m;
                 nodes.action[m] |= 0x80;   // a won level is not expanded
                 continue;
             }
