@@ -112,7 +112,7 @@ enum class SubResult { Lost, Open, Budget };
 // The corral's objects alone on the board: can they reach a board with at
 // most `spare` of them off holes, or push one of them out of the corral?
 SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepCodes& codes, const Board& start,
-                       const std::vector<char>& inCorral, int spare, int budget) {
+                       const char* inCorral, int spare, int budget) {
     std::vector<Board> boards{start};
     std::unordered_set<std::string> seen;
     Bits reached, reachedNext;
@@ -234,7 +234,7 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
         }
     }
     char done[GridCells] = {};
-    std::vector<char> inCorral(GridCells, 0);
+    char inCorral[GridCells] = {};
     int cells[GridCells], lastCount = 0;
     for (int j = 0; j < objectCount; ++j) {
         const int seed = objects[j];
@@ -262,26 +262,28 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
         }
         lastCount = count;
         if (off <= spare || open) continue;
-        // The board with this corral's objects only.
-        Board alone = board;
-        for (int i = 0; i < objectCount; ++i) {
-            const int c = objects[i];
-            if (inCorral[c]) continue;
-            alone.grid.cells[c] = board.grid.cells[c] == ObjetOn ? CellCode(Hole) : CellCode(Floor);
-        }
         // A board found lost is lost whatever corral it came from (its
-        // every push was followed), so the answer is kept by the board.
+        // every push was followed), so the answer is kept by the board
+        // searched: the corral's objects, the fixed ones (only ever in the
+        // level's holes, or where they stood from the start) and the car's
+        // region. That region on the emptier board holds the car's region
+        // here, so the lowest cell of this one names it.
         std::string key;
         if (memo) {
-            for (int c : model.openCells) {
-                const int code = alone.grid.cells[c];
-                if (code == Objet || code == ObjetOn || code == ObjetFixed) {
-                    key += char(c & 0xFF);
-                    key += char((c >> 8) | (code == ObjetOn ? 0x40 : 0) | (code == ObjetFixed ? 0x80 : 0));
-                }
+            int mine[GridCells], mineCount = 0;
+            for (int i = 0; i < count; ++i)
+                if (IsLoose(board.grid.cells[cells[i]])) mine[mineCount++] = cells[i];
+            std::sort(mine, mine + mineCount);
+            key.reserve(2 * (mineCount + model.holes.size()) + 3);
+            for (int i = 0; i < mineCount; ++i) {
+                key += char(mine[i] & 0xFF);
+                key += char((mine[i] >> 8) | (board.grid.cells[mine[i]] == ObjetOn ? 0x40 : 0));
             }
-            // The car's region on the emptier board holds its region here,
-            // so the lowest cell of this one names that one too.
+            for (int c : model.holes)
+                if (board.grid.cells[c] == ObjetFixed) {
+                    key += char(c & 0xFF);
+                    key += char((c >> 8) | 0x80);
+                }
             key += char(spare);
             key += char(lowestReached & 0xFF);
             key += char(lowestReached >> 8);
@@ -291,6 +293,13 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
                 if (it->second) return true;
                 continue;
             }
+        }
+        // The board with this corral's objects only.
+        Board alone = board;
+        for (int i = 0; i < objectCount; ++i) {
+            const int c = objects[i];
+            if (inCorral[c]) continue;
+            alone.grid.cells[c] = board.grid.cells[c] == ObjetOn ? CellCode(Hole) : CellCode(Floor);
         }
         if (counts) ++counts->tried;
         const SubResult r = SearchCorral(model, rules, codes, alone, inCorral, spare, budget);
