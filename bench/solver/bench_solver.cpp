@@ -63,7 +63,7 @@ struct Run {
     bool proven = false;
 };
 
-Run SolveLevel(const solver::InputLevel& in, bool bySteps, int threads) {
+Run SolveLevel(const solver::InputLevel& in, bool bySteps, int threads, int corral) {
     Run run;
     solver::Board start;
     solver::SetUpChoice choice;
@@ -74,6 +74,7 @@ Run SolveLevel(const solver::InputLevel& in, bool bySteps, int threads) {
     opt.progress = false;
     opt.memoryLimitMB = 3500;
     opt.threads = threads;
+    opt.corralBudget = corral;
     auto t0 = std::chrono::steady_clock::now();
     solver::SearchResult r = bySteps ? solver::SolveBySteps(start, rules, opt) : solver::Solve(start, rules, opt);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -100,14 +101,16 @@ struct Total {
 
 int main(int argc, char** argv) {
     int threads = 2;
+    int corral = solver::SearchOptions().corralBudget;
     bool newOnly = false;
     std::string dir = std::string(ZORVATH_SOURCE_DIR) + "/data/levels";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) threads = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--new-only")) newOnly = true;
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) dir = argv[++i];
+        else if (!std::strcmp(argv[i], "--corral") && i + 1 < argc) corral = std::max(0, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_solver [--threads N] [--new-only] [--levels DIR]\n");
+            std::fprintf(stderr, "usage: bench_solver [--threads N] [--new-only] [--levels DIR] [--corral N]\n");
             return 1;
         }
     }
@@ -122,9 +125,9 @@ int main(int argc, char** argv) {
     bool agree = true;
     for (const auto& in : levels) {
         Run a, b, c;
-        if (!newOnly) a = SolveLevel(in, true, 1);
-        if (!newOnly) b = SolveLevel(in, false, 1);
-        c = SolveLevel(in, false, threads);
+        if (!newOnly) a = SolveLevel(in, true, 1, corral);
+        if (!newOnly) b = SolveLevel(in, false, 1, corral);
+        c = SolveLevel(in, false, threads, corral);
         old.Add(a);
         one.Add(b);
         many.Add(c);

@@ -22,6 +22,7 @@
 #include "game/lifecycle.h"
 #include "game/replay.h"
 #include "game/rules.h"
+#include "lib/corral.h"
 #include "lib/game_adapter.h"
 #include "lib/level_model.h"
 #include "lib/search.h"
@@ -938,6 +939,149 @@ TEST(Pruning, FrozenObjectsAsTheRulesHoldThem) {
         }
     }
 }
+
+// The corral test against a search of every state: on random small rooms
+// (three to five objects, pillars, some with an object to spare), a state it
+// calls lost must have no win left, and the push search with it must still
+// find the fewest moves. It must also call states lost that the bound
+// leaves open, or the rooms do not try it.
+TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
+    std::mt19937 rng(53);
+    int rooms = 0, fiveObjectRooms = 0, spareRooms = 0, solvedRooms = 0, comparedWithPlain = 0;
+    long checkedStates = 0, lost = 0, lostBeyondTheBound = 0;
+    for (int round = 0; round < 600 && (rooms < 60 || fiveObjectRooms < 8 || spareRooms < 8 || solvedRooms < 12); ++round) {
+        const int objects = 3 + round % 3;
+        const bool spare = round % 4 == 1;
+        const int w = objects == 5 ? 9 : 8, h = 5 + (round % 5 == 3);
+        std::vector<std::string> rows(h, std::string(w, ' '));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
+        auto place = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+        };
+        // Objects away from the outer wall where there is room: against
+        // it most of them could only slide along it.
+        auto placeInside = [&](char c) {
+            for (int tries = 0; tries < 100; ++tries) {
+                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
+                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+            }
+            place(c);
+        };
+        place('@');
+        for (int i = 0; i < objects; ++i) placeInside('$');
+        for (int i = 0; i < objects - spare; ++i) place('.');
+        LevelGrid grid = Grid(rows);
+        Exhaustive x = SearchExhaustively(grid, Hard, 300000);
+        if (!x.complete) continue;   // "no win left" needs the whole graph
+        ++rooms;
+        fiveObjectRooms += objects == 5;
+        spareRooms += spare;
+        Board start;
+        SetUpChoice choice;
+        ASSERT_TRUE(SetUpBoard(grid, choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        GameRuleStepper rules;
+        StepCodes codes;
+        ProbeStepCodes(rules, codes);
+        // One memory for the whole room, as a search thread keeps it.
+        CorralMemo memo;
+        std::string board;
+        for (auto& row : rows) board += row + "\n";
+        for (size_t i = 0; i < x.states.size(); ++i) {
+            const Board b = BoardOfKey(x.states[i]);
+            if (CountHoles(b.grid) == 0) continue;   // won: the search never asks
+            ++checkedStates;
+            // With the memory and without: an answer kept from another
+            // board must be the one a fresh search gives.
+            const bool remembered = CorralDead(model, rules, codes, b, 200, &memo);
+            const bool fresh = CorralDead(model, rules, codes, b, 200);
+            if (!remembered && !fresh) continue;
+            ++lost;
+            lostBeyondTheBound += StrongPushBound(model, b) < NoBound;
+            ASSERT_GE(x.toWin[i], Exhaustive::Inf)
+                << "called lost with a win " << x.toWin[i] << " moves away\n" << board << "car "
+                << int(b.carX) << "," << int(b.carY) << "\n" << [&] {
+                       std::string s;
+                       for (int y = 0; y < h; ++y) {
+                           for (int xx = 0; xx < w; ++xx) s += std::to_string(int(b.grid.at(xx, y))) + " ";
+                           s += "\n";
+                       }
+                       return s;
+                   }();
+        }
+        // The fewest moves with the test on, against the plain search. With
+        // an object to spare the push search without the test already
+        // differs from it on some rooms (it finds 14 moves for 13 on
+        // "#.$ @ $#" / "#  $ $ #" / "#.    .#"), so there the test must
+        // only leave the search's answer as it is.
+        if (x.toWin[0] < Exhaustive::Inf) ++solvedRooms;
+        SearchOptions off;
+        off.progress = false;
+        off.corralBudget = 0;
+        const SearchResult without = Solve(start, rules, off);
+        for (int threads : {1, 3}) {
+            SearchOptions opt;
+            opt.progress = false;
+            opt.threads = threads;
+            opt.corralBudget = 200;
+            SearchResult r = Solve(start, rules, opt);
+            if (x.toWin[0] >= Exhaustive::Inf) {
+                EXPECT_EQ(r.outcome, SearchOutcome::NoSolution) << board;
+            } else {
+                ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
+                EXPECT_TRUE(r.provenOptimal);
+                EXPECT_EQ(r.moves, spare ? without.moves : x.toWin[0]) << board;
+                if (!spare) ++comparedWithPlain;
+            }
+        }
+    }
+    EXPECT_GE(rooms, 60);
+    EXPECT_GE(fiveObjectRooms, 8);
+    EXPECT_GE(spareRooms, 8);
+    EXPECT_GE(solvedRooms, 12);
+    EXPECT_GE(comparedWithPlain, 10);
+    EXPECT_GT(checkedStates, 100000);
+    EXPECT_GT(lostBeyondTheBound, 500);
+    std::printf("corral test: %d rooms (%d solvable), %ld states, %ld called lost, %ld of them open to the bound\n",
+                rooms, solvedRooms, checkedStates, lost, lostBeyondTheBound);
+}
+
+// Corrals by hand. Lost: two objects in the top row of a pocket the car
+// cannot enter but by pushing them up against the wall; the bound sees a
+// hole for each. Open: the same with a gap the car can walk through. And a
+// budget too small for the search answers "not lost".
+TEST(Corral, HandMadeCorrals) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int budget;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"ShutPocket", {"########", "#.    .#", "##$##$##", "#      #", "#@     #", "########"}, 200, true},
+        {"PocketWithAWay", {"########", "#.    .#", "##$## $#", "#      #", "#@     #", "########"}, 200, false},
+        {"BudgetTooSmall", {"########", "#.    .#", "##$##$##", "#      #", "#@     #", "########"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        Board start;
+        SetUpChoice choice;
+        ASSERT_TRUE(SetUpBoard(Grid(c.rows), choice, start));
+        LevelModel model;
+        BuildLevelModel(start, model);
+        GameRuleStepper rules;
+        StepCodes codes;
+        ProbeStepCodes(rules, codes);
+        EXPECT_EQ(CorralDead(model, rules, codes, start, c.budget), c.lost) << c.name;
+        EXPECT_LT(StrongPushBound(model, start), NoBound) << c.name;
+    }
+}
+
 
 TEST(Budget, ReportsTheBestSoFarOrNoSolutionWithinBudget) {
     // A roomy board with several objects needs thousands of states.

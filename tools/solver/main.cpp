@@ -40,6 +40,7 @@ void Usage() {
         "  --no-demo        write no demo\n"
         "  --threads N      search threads (default 1)\n"
         "  --by-steps       the first solver (one state per car cell), to compare\n"
+        "  --corral N       boards per corral sub-search of the push search (0, the default: off; e.g. 200)\n"
         "  --quiet          no progress line\n"
         "exit status: 0 solved, 2 no solution, 3 no solution within the budget, 1 error\n");
 }
@@ -368,6 +369,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zorvath-solve: --threads takes 1 to 256\n");
                 return 1;
             }
+        } else if (a == "--corral") {
+            const std::string v = value("--corral");
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || n < 0 || n > 1000000) {
+                std::fprintf(stderr, "zorvath-solve: --corral takes 0 to 1000000\n");
+                return 1;
+            }
+            o.search.corralBudget = int(n);
         } else if (a == "--by-steps") {
             o.bySteps = true;
         } else if (a == "--quiet") {

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "corral.h"
 #include "game/analysis.h"
 #include "search_store.h"
 
@@ -254,6 +255,12 @@ struct Worker {
     bool objectsOnlyChange = false;
     CellSet emptyWalkable, emptyActing;
     uint64_t generated = 0, skippedUnmade = 0;
+    // The corral test: its step codes, its budget per sub-search (0: not
+    // used), what it did and the answers it keeps.
+    StepCodes corralCodes;
+    int corralBudget = 0;
+    CorralCounts corral;
+    CorralMemo corralMemo;
     std::vector<uint64_t> predicted;   // the packed board a push would make
     // The steps that act from the cells a walk reaches (at most four per cell).
     PushCandidate candidates[GridCells * 4];
@@ -424,14 +431,15 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     // the rest coming from the level as set up.
     const uint8_t* kind = w.steps.kind[carried];
     CellSet walkable, acting;
+    int16_t objects[GridCells];
+    int objectCount = -1;   // known only where only objects change
     if (w.objectsOnlyChange) {
         // Only objects differ from the level's empty board: each one takes
         // its cell from the walk and, unless fixed, acts.
         walkable = w.emptyWalkable;
         acting = w.emptyActing;
         const uint8_t* cells = cur.grid.cells;
-        int16_t objects[GridCells];
-        const int count = ObjectCells(m, stateKey, objects);
+        const int count = objectCount = ObjectCells(m, stateKey, objects);
         for (int j = 0; j < count; ++j) {
             const int c = objects[j];
             const uint64_t bit = uint64_t(1) << (c & 63);
@@ -478,6 +486,14 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
         read.ForEach([&](int c) { w.dist[c] = d; });
         frontier = next;
     }
+    // A state whose bound leaves it open may still have objects shut in a
+    // corral that can never be emptied: then it has no child worth making.
+    // Asked here, where the car's walk is known, once per state expanded.
+    static_assert(CellWords * 64 >= GridCells, "the walk's cells, a bit each");
+    if (w.corralBudget > 0 &&
+        CorralDead(m, *w.rules, w.corralCodes, cur, w.corralBudget, &w.corralMemo, &w.corral, reached.w,
+                   objectCount >= 0 ? objects : nullptr, std::max(objectCount, 0)))
+        return;
     auto codeAt = [&](int n) { return n < 0 ? int(Outside) : int(cur.grid.cells[n]); };
     Board to;
     // On a level where only objects change, a push moves its object from
@@ -678,6 +694,8 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         w->predicted.assign(w->model.words, 0);
         w->rules->KnowLevel(false, {});   // the probe's boards are not the level
         ProbeSteps(*w->rules, w->steps);
+        ProbeStepCodes(*w->rules, w->corralCodes);
+        w->corralBudget = opt.corralBudget;
         w->rules->KnowLevel(!w->model.bombsInPlay, w->model.holes);
         for (int carried = 0; carried < 2; ++carried)
             for (int c = 0; c < GridCells; ++c) {
@@ -876,6 +894,9 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
                      mergeSeconds, elapsed(), (unsigned long long)reopened);
         for (auto& w : workers) std::fprintf(stderr, "pushes dropped unmade: %llu\n", (unsigned long long)w->skippedUnmade);
         for (auto& w : workers) std::fprintf(stderr, "bound cache: %llu hits %llu misses\n", (unsigned long long)w->bounds.hits, (unsigned long long)w->bounds.misses);
+        for (auto& w : workers)
+            std::fprintf(stderr, "corral sub-searches: %llu, lost %llu, cut by budget %llu, answered from memory %llu\n", (unsigned long long)w->corral.tried,
+                         (unsigned long long)w->corral.dead, (unsigned long long)w->corral.cutOff, (unsigned long long)w->corralMemo.hits);
     }
 
     result.stored = nodes.size();

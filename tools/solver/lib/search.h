@@ -60,6 +60,9 @@ struct SearchOptions {
     bool seedWithQuickSolution = true;
     const char* label = "";        // shown at the start of the progress line
     int threads = 1;               // search threads (the push search only)
+    // The push search's corral test: boards per sub-search, 0 to leave the
+    // test out.
+    int corralBudget = 0;
 };
 
 enum class SearchOutcome { Solved, NoSolution, OutOfBudget };
