@@ -1015,11 +1015,8 @@ TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
                        return s;
                    }();
         }
-        // The fewest moves with the test on, against the plain search. With
-        // an object to spare the push search without the test already
-        // differs from it on some rooms (it finds 14 moves for 13 on
-        // "#.$ @ $#" / "#  $ $ #" / "#.    .#"), so there the test must
-        // only leave the search's answer as it is.
+        // The fewest moves with the test on and off, against the plain
+        // search.
         if (x.toWin[0] < Exhaustive::Inf) ++solvedRooms;
         SearchOptions off;
         off.progress = false;
@@ -1036,8 +1033,9 @@ TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
             } else {
                 ASSERT_EQ(r.outcome, SearchOutcome::Solved) << board;
                 EXPECT_TRUE(r.provenOptimal);
-                EXPECT_EQ(r.moves, spare ? without.moves : x.toWin[0]) << board;
-                if (!spare) ++comparedWithPlain;
+                EXPECT_EQ(r.moves, x.toWin[0]) << board;
+                EXPECT_EQ(without.moves, x.toWin[0]) << board;
+                ++comparedWithPlain;
             }
         }
     }
