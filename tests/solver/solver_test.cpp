@@ -138,6 +138,38 @@ int ReferenceMoves(const LevelGrid& grid, int difficulty) {
     return ReferenceMoves(std::vector<LevelGrid>{grid}, difficulty);
 }
 
+// A random room for the comparisons with exhaustive search: the outer ring
+// walled, and a wall on about one inner cell in `wallOneIn`. The cells are
+// drawn in a fixed order from the test's own generator, so each test's
+// rooms stay the same from run to run.
+struct RandomRoom {
+    RandomRoom(std::mt19937& generator, int width, int height, int wallOneIn)
+        : rng(generator), w(width), h(height), rows(height, std::string(width, ' ')) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % wallOneIn == 0) rows[y][x] = '#';
+    }
+    // On a free inner cell; nothing when a hundred tries find none.
+    void Place(char c) {
+        for (int tries = 0; tries < 100; ++tries) {
+            int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
+            if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+        }
+    }
+    // Away from the outer wall where there is room: objects against it
+    // could mostly only slide along it.
+    void PlaceInside(char c) {
+        for (int tries = 0; tries < 100; ++tries) {
+            int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
+            if (rows[y][x] == ' ') { rows[y][x] = c; return; }
+        }
+        Place(c);
+    }
+    std::mt19937& rng;
+    int w, h;
+    std::vector<std::string> rows;
+};
+
 }  // namespace
 
 // Boards small enough to count by hand. Every one is checked against the
@@ -213,21 +245,13 @@ TEST(SolverAgainstPlainSearch, RandomRoomsGiveTheSameFewestMoves) {
     int solved = 0, unsolvable = 0, searchedDry = 0;
     for (int round = 0; round < 40; ++round) {
         const int w = 7, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 6 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
+        RandomRoom room(rng, w, h, 6);
+        std::vector<std::string>& rows = room.rows;
         int objects = 1 + rng() % 2;
-        place('@');
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects; ++i) place('.');
-        if (round % 3 == 0) place('B');
+        room.Place('@');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
+        if (round % 3 == 0) room.Place('B');
         int difficulty = round % 3 == 0 ? Easy : Hard;
         LevelGrid grid = Grid(rows);
         int expect = ReferenceMoves(grid, difficulty);
@@ -264,28 +288,11 @@ TEST(SolverAgainstPlainSearch, RoomsWithUpToFiveObjects) {
     for (int round = 0; round < 400 && (solved < 12 || fiveObjects < 4); ++round) {
         const int objects = 3 + round % 3;
         const int w = objects == 5 ? 9 : 8, h = 5;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 12 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        // Objects away from the outer wall where there is room: against
-        // it most of them could only slide along it.
-        auto placeInside = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-            place(c);
-        };
-        place('@');
-        for (int i = 0; i < objects; ++i) placeInside('$');
-        for (int i = 0; i < objects; ++i) place('.');
+        RandomRoom room(rng, w, h, 12);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
+        for (int i = 0; i < objects; ++i) room.PlaceInside('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
         LevelGrid grid = Grid(rows);
         std::string board;
         for (auto& row : rows) board += row + "\n";
@@ -334,20 +341,12 @@ TEST(SolverAgainstPlainSearch, MirroredBoardsNeedTheSameMoves) {
     int solved = 0;
     for (int round = 0; round < 80; ++round) {
         const int w = 9, h = 7;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        place('@');
+        RandomRoom room(rng, w, h, 9);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
         const int objects = 1 + round % 2;
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects; ++i) place('.');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
         LevelGrid grid = Grid(rows);
         int moves[4];
         for (int m = 0; m < 4; ++m) {
@@ -375,10 +374,8 @@ TEST(DeadCells, NeverMarkACellFromWhichAHoleIsReachable) {
     int strongerThanGame = 0, live = 0;
     for (int round = 0; round < 24; ++round) {
         const int w = 7, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 5 == 0) rows[y][x] = '#';
+        RandomRoom room(rng, w, h, 5);
+        std::vector<std::string>& rows = room.rows;
         const bool bomb = round % 3 == 0;
         rows[1 + rng() % (h - 2)][1 + rng() % (w - 2)] = '.';
         if (bomb) rows[1 + rng() % (h - 2)][1 + rng() % (w - 2)] = 'B';
@@ -598,21 +595,13 @@ TEST(LowerBound, AdmissibleOnEveryReachableState) {
     int checkedStates = 0;
     for (int round = 0; round < 24; ++round) {
         const int w = 7, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 7 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        place('@');
+        RandomRoom room(rng, w, h, 7);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
         const int objects = 1 + round % 3;
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects - (round % 4 == 1); ++i) place('.');
-        if (round % 3 == 0) place('B');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects - (round % 4 == 1); ++i) room.Place('.');
+        if (round % 3 == 0) room.Place('B');
         const int difficulty = round % 3 == 0 ? Easy : Hard;
         LevelGrid grid = Grid(rows);
         Exhaustive x = SearchExhaustively(grid, difficulty);
@@ -650,28 +639,11 @@ TEST(LowerBound, VisitOrderTourAdmissibleWithUpToFiveObjects) {
     for (int round = 0; round < 400 && (rooms < 8 || fiveObjectRooms < 2); ++round) {
         const int objects = 3 + round % 3;
         const int w = objects == 5 ? 9 : 8, h = 5;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 10 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        // Objects off the outer wall, where most of them could only slide
-        // along it.
-        auto placeInside = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-            place(c);
-        };
-        place('@');
-        for (int i = 0; i < objects; ++i) placeInside('$');
-        for (int i = 0; i < objects; ++i) place('.');
+        RandomRoom room(rng, w, h, 10);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
+        for (int i = 0; i < objects; ++i) room.PlaceInside('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
         LevelGrid grid = Grid(rows);
         Exhaustive x = SearchExhaustively(grid, Hard, 400000);
         if (!x.complete || x.toWin[0] >= Exhaustive::Inf) continue;   // only rooms that can be won
@@ -722,21 +694,13 @@ TEST(RuleStepper, EveryActionAsTheGamesOwnStep) {
     GameRuleStepper rules;
     for (int round = 0; round < 12; ++round) {
         const int w = 7, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        place('@');
+        RandomRoom room(rng, w, h, 8);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
         const int objects = 2 + round % 3;
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects; ++i) place('.');
-        if (round % 3 == 0) place('B');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
+        if (round % 3 == 0) room.Place('B');
         const int difficulty = round % 3 == 0 ? Easy : Hard;
         Exhaustive x = SearchExhaustively(Grid(rows), difficulty, 4000);
         for (const std::string& k : x.states) {
@@ -795,20 +759,12 @@ TEST(RuleStepper, AtRestAsTheFixingWalkSays) {
     auto g = std::make_unique<GameState>();
     for (int round = 0; round < 60; ++round) {
         const int w = 7, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        place('@');
+        RandomRoom room(rng, w, h, 8);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
         const int objects = 2 + round % 3;
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects; ++i) place('.');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects; ++i) room.Place('.');
         const LevelGrid grid = Grid(rows);
         std::vector<int> holes;
         for (int c = 0; c < GridCells; ++c)
@@ -843,21 +799,13 @@ TEST(Pruning, NothingSolvableIsPrunedOnSmallRooms) {
     int prunedOnlyByNewRules = 0, solvableStates = 0, rooms = 0, bombDominance = 0;
     for (int round = 0; round < 30; ++round) {
         const int w = 7 + round % 2, h = 6;
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 8 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        place('@');
+        RandomRoom room(rng, w, h, 8);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
         const int objects = 2 + round % 3;
-        for (int i = 0; i < objects; ++i) place('$');
-        for (int i = 0; i < objects - (round % 5 == 2); ++i) place('.');
-        if (round % 4 == 0) place('B');
+        for (int i = 0; i < objects; ++i) room.Place('$');
+        for (int i = 0; i < objects - (round % 5 == 2); ++i) room.Place('.');
+        if (round % 4 == 0) room.Place('B');
         const int difficulty = round % 4 == 0 ? Easy : Hard;
         LevelGrid grid = Grid(rows);
         Exhaustive x = SearchExhaustively(grid, difficulty, 200000);
@@ -953,28 +901,11 @@ TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
         const int objects = 3 + round % 3;
         const bool spare = round % 4 == 1;
         const int w = objects == 5 ? 9 : 8, h = 5 + (round % 5 == 3);
-        std::vector<std::string> rows(h, std::string(w, ' '));
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1 || rng() % 9 == 0) rows[y][x] = '#';
-        auto place = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 1 + rng() % (w - 2), y = 1 + rng() % (h - 2);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-        };
-        // Objects away from the outer wall where there is room: against
-        // it most of them could only slide along it.
-        auto placeInside = [&](char c) {
-            for (int tries = 0; tries < 100; ++tries) {
-                int x = 2 + rng() % (w - 4), y = 2 + rng() % (h - 4);
-                if (rows[y][x] == ' ') { rows[y][x] = c; return; }
-            }
-            place(c);
-        };
-        place('@');
-        for (int i = 0; i < objects; ++i) placeInside('$');
-        for (int i = 0; i < objects - spare; ++i) place('.');
+        RandomRoom room(rng, w, h, 9);
+        std::vector<std::string>& rows = room.rows;
+        room.Place('@');
+        for (int i = 0; i < objects; ++i) room.PlaceInside('$');
+        for (int i = 0; i < objects - spare; ++i) room.Place('.');
         LevelGrid grid = Grid(rows);
         Exhaustive x = SearchExhaustively(grid, Hard, 300000);
         if (!x.complete) continue;   // "no win left" needs the whole graph
