@@ -259,10 +259,18 @@ void FinishRunningStep(GameState& g) {
     EndStep(g);
 }
 
+bool WedgedInHole(const LevelGrid& grid, int x, int y) {
+    auto solid = [&](int dx, int dy) {
+        const int c = CellAt(grid, x + dx, y + dy);
+        return c == ObjetFixed || c >= 20;
+    };
+    const bool u = solid(0, -1), dn = solid(0, 1), l = solid(-1, 0), r = solid(1, 0);
+    return (u && r) || (r && dn) || (dn && l) || (l && u);
+}
+
 int FixWedgedObjets(GameState& g) {
     int holes = 0;
     bool fixed = false;
-    auto solid = [](int c) { return c == ObjetFixed || c >= 20; };
     for (int y = 0; y < GridHeight; ++y) {
         for (int x = 0; x < GridWidth; ++x) {
             const CellCode c = g.grid.at(x, y);
@@ -271,9 +279,7 @@ int FixWedgedObjets(GameState& g) {
                 continue;
             }
             if (c != ObjetOn) continue;
-            const bool u = solid(CellAt(g.grid, x, y - 1)), dn = solid(CellAt(g.grid, x, y + 1));
-            const bool l = solid(CellAt(g.grid, x - 1, y)), r = solid(CellAt(g.grid, x + 1, y));
-            if ((u && r) || (r && dn) || (dn && l) || (l && u)) {
+            if (WedgedInHole(g.grid, x, y)) {
                 g_GameHooks.PlaySound(SoundTransform);
                 if (PlayingBack()) g.playbackDelay = 50;
                 g.grid.at(x, y) = ObjetFixed;

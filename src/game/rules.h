@@ -25,6 +25,10 @@ void StartCarMove(GameState& g, Direction d, bool push);
 // The object just pushed is dead: end the step at once, request an undo.
 void HandleDeadPush(GameState& g, Direction d);
 void AdvanceAnimations(GameState& g, float step);
+// Whether an object standing in a hole at (x, y) is wedged there: two of its
+// neighbours at a right angle are solid (a fixed object, or code 20 and up:
+// walls, special pieces, another object in a hole, outside the board).
+bool WedgedInHole(const LevelGrid& grid, int x, int y);
 // Fixes wedged objects in holes; returns the number of Hole cells left.
 int FixWedgedObjets(GameState& g);
 // Handles a won level (not during playback); true when it did, i.e. the

@@ -28,21 +28,11 @@ void ResetSideRecords() {
 }
 
 // Whether the fixing walk would fix anything on this grid: an object in a
-// hole held on two sides at a corner by cells the walk counts as solid. The
-// walk only changes such objects, and fixing one is all that can make
-// another one wedged, so on a grid without one it leaves every cell as it
-// is. The few objects in holes are found far faster than the walk visits
-// every cell. (The same test as the walk's; the stepper's test compares
-// every step with the game's own.)
-bool WedgedAt(const LevelGrid& grid, int i) {
-    auto solid = [&](int x, int y) {
-        const int c = CellAt(grid, x, y);
-        return c == ObjetFixed || c >= 20;
-    };
-    const int x = i % GridWidth, y = i / GridWidth;
-    const bool u = solid(x, y - 1), dn = solid(x, y + 1), l = solid(x - 1, y), r = solid(x + 1, y);
-    return (u || dn) && (l || r);
-}
+// hole wedged at a corner (the walk's own test). The walk only changes such
+// objects, and fixing one is all that can make another one wedged, so on a
+// grid without one it leaves every cell as it is. The few objects in holes
+// are found far faster than the walk visits every cell.
+bool WedgedAt(const LevelGrid& grid, int i) { return WedgedInHole(grid, i % GridWidth, i / GridWidth); }
 
 // An object stands in a hole only where a hole was: given the level's
 // holes, only they are looked at.
