@@ -918,8 +918,8 @@ TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
         LevelModel model;
         BuildLevelModel(start, model);
         GameRuleStepper rules;
-        StepCodes codes;
-        ProbeStepCodes(rules, codes);
+        StepTable steps;
+        ProbeSteps(rules, steps);
         // One memory for the whole room, as a search thread keeps it.
         CorralMemo memo;
         std::string board;
@@ -930,8 +930,8 @@ TEST(Corral, LostOnlyWhereNoWinIsLeftAndTheSearchStaysOptimal) {
             ++checkedStates;
             // With the memory and without: an answer kept from another
             // board must be the one a fresh search gives.
-            const bool remembered = CorralDead(model, rules, codes, b, 200, &memo);
-            const bool fresh = CorralDead(model, rules, codes, b, 200);
+            const bool remembered = CorralDead(model, rules, steps, b, 200, &memo);
+            const bool fresh = CorralDead(model, rules, steps, b, 200);
             if (!remembered && !fresh) continue;
             ++lost;
             lostBeyondTheBound += StrongPushBound(model, b) < NoBound;
@@ -1004,9 +1004,9 @@ TEST(Corral, HandMadeCorrals) {
         LevelModel model;
         BuildLevelModel(start, model);
         GameRuleStepper rules;
-        StepCodes codes;
-        ProbeStepCodes(rules, codes);
-        EXPECT_EQ(CorralDead(model, rules, codes, start, c.budget), c.lost) << c.name;
+        StepTable steps;
+        ProbeSteps(rules, steps);
+        EXPECT_EQ(CorralDead(model, rules, steps, start, c.budget), c.lost) << c.name;
         EXPECT_LT(StrongPushBound(model, start), NoBound) << c.name;
     }
 }

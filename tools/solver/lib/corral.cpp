@@ -8,74 +8,26 @@
 namespace solver {
 namespace {
 
-const int StepX[4] = {-1, 1, 0, 0};
-const int StepY[4] = {0, 0, -1, 1};
-
 inline bool IsLoose(int code) { return code == Objet || code == ObjetOn; }
-
-struct NeighbourTable {
-    int16_t n[GridCells][4];
-    NeighbourTable() {
-        for (int c = 0; c < GridCells; ++c)
-            for (int a = 0; a < 4; ++a) {
-                const int x = c % GridWidth + StepX[a], y = c / GridWidth + StepY[a];
-                n[c][a] = int16_t(x < 0 || y < 0 || x >= GridWidth || y >= GridHeight ? -1 : y * GridWidth + x);
-            }
-    }
-};
-const NeighbourTable Neighbours;
-inline int Neighbour(int c, int a) { return Neighbours.n[c][a]; }
-
-// A set of cells, one bit each: the car's walk is flooded a layer at a
-// time with shifts and masks, far faster than cell by cell.
-constexpr int Words = (GridCells + 63) / 64;
-struct Bits {
-    uint64_t w[Words] = {};
-    void Set(int c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
-    bool Has(int c) const { return (w[c >> 6] >> (c & 63)) & 1; }
-};
-// The cells one step away in each direction, kept in their row and on the
-// board.
-Bits Spread(const Bits& s) {
-    static const Bits keepEast = [] {   // cells a step east may land on
-        Bits b;
-        for (int c = 0; c < GridCells; ++c)
-            if (c % GridWidth != 0) b.Set(c);
-        return b;
-    }();
-    static const Bits keepWest = [] {
-        Bits b;
-        for (int c = 0; c < GridCells; ++c)
-            if (c % GridWidth != GridWidth - 1) b.Set(c);
-        return b;
-    }();
-    Bits out;
-    for (int i = 0; i < Words; ++i) {
-        const uint64_t lo = i > 0 ? s.w[i - 1] : 0, hi = i + 1 < Words ? s.w[i + 1] : 0;
-        const uint64_t east = (s.w[i] << 1) | (lo >> 63), west = (s.w[i] >> 1) | (hi << 63);
-        const uint64_t south = (s.w[i] << GridWidth) | (lo >> (64 - GridWidth));
-        const uint64_t north = (s.w[i] >> GridWidth) | (hi << (64 - GridWidth));
-        out.w[i] = (east & keepEast.w[i]) | (west & keepWest.w[i]) | south | north;
-    }
-    constexpr int Tail = GridCells % 64;
-    if (Tail) out.w[Words - 1] &= (uint64_t(1) << Tail) - 1;
-    return out;
-}
 
 // The cells the car walks to from `from` on `grid` (by the probed codes);
 // returns the lowest of them, which names the region.
 // Only the model's open cells can ever be walked.
-int WalkRegion(const LevelModel& model, const LevelGrid& grid, const StepCodes& codes, int from, Bits& reached) {
-    Bits walkable;
+int WalkRegion(const LevelModel& model, const LevelGrid& grid, const StepTable& steps, int from, CellSet& reached) {
+    CellSet walkable;
     for (int c : model.openCells)
-        if (codes.walks[grid.cells[c]]) walkable.Set(c);
-    reached = Bits();
+        if (steps.walks[0][grid.cells[c]]) walkable.Set(c);
+    reached = CellSet();
     reached.Set(from);
-    Bits frontier = reached;
+    CellSet frontier = reached;
     for (;;) {
-        Bits next = Spread(frontier);
+        CellSet next;
+        for (int a = 0; a < 4; ++a) {
+            const CellSet s = Stepped(frontier, a, steps.landing);
+            for (int i = 0; i < CellWords; ++i) next.w[i] |= s.w[i];
+        }
         uint64_t any = 0;
-        for (int i = 0; i < Words; ++i) {
+        for (int i = 0; i < CellWords; ++i) {
             next.w[i] &= walkable.w[i] & ~reached.w[i];
             reached.w[i] |= next.w[i];
             any |= next.w[i];
@@ -83,7 +35,7 @@ int WalkRegion(const LevelModel& model, const LevelGrid& grid, const StepCodes& 
         if (!any) break;
         frontier = next;
     }
-    for (int i = 0; i < Words; ++i)
+    for (int i = 0; i < CellWords; ++i)
         if (reached.w[i]) return i * 64 + __builtin_ctzll(reached.w[i]);
     return from;
 }
@@ -111,11 +63,11 @@ enum class SubResult { Lost, Open, Budget };
 
 // The corral's objects alone on the board: can they reach a board with at
 // most `spare` of them off holes, or push one of them out of the corral?
-SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepCodes& codes, const Board& start,
+SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepTable& steps, const Board& start,
                        const char* inCorral, int spare, int budget) {
     std::vector<Board> boards{start};
     std::unordered_set<std::string> seen;
-    Bits reached, reachedNext;
+    CellSet reached, reachedNext;
     auto keyOf = [&](const Board& b, int region) {
         std::string k;
         for (int c : model.openCells)
@@ -127,22 +79,22 @@ SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepCo
         k += char(region >> 8);
         return k;
     };
-    seen.insert(keyOf(start, WalkRegion(model, start.grid, codes, start.carY * GridWidth + start.carX, reached)));
+    seen.insert(keyOf(start, WalkRegion(model, start.grid, steps, start.carY * GridWidth + start.carX, reached)));
     Board at, next;
     for (size_t i = 0; i < boards.size(); ++i) {
         const Board cur = boards[i];
-        WalkRegion(model, cur.grid, codes, cur.carY * GridWidth + cur.carX, reached);
+        WalkRegion(model, cur.grid, steps, cur.carY * GridWidth + cur.carX, reached);
         at = cur;
         for (int c : model.openCells) {
             if (!reached.Has(c)) continue;
             for (int a = 0; a < 4; ++a) {
-                const int n = Neighbour(c, a);
+                const int n = steps.neighbour[c][a];
                 if (n < 0 || !IsLoose(cur.grid.cells[n])) continue;
                 at.carX = c % GridWidth;
                 at.carY = c / GridWidth;
                 const StepKind k = rules.Apply(at, a, next);
                 if (k == StepKind::DeadPush) {
-                    const int b = Neighbour(n, a);
+                    const int b = steps.neighbour[n][a];
                     // The board the rules took back, for the test's view.
                     LevelGrid pushed = cur.grid;
                     pushed.cells[b] = Objet;
@@ -161,7 +113,7 @@ SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepCo
                         return SubResult::Open;
                 }
                 if (off <= spare) return SubResult::Open;
-                const int region = WalkRegion(model, next.grid, codes, next.carY * GridWidth + next.carX, reachedNext);
+                const int region = WalkRegion(model, next.grid, steps, next.carY * GridWidth + next.carX, reachedNext);
                 if (!seen.insert(keyOf(next, region)).second) continue;
                 if (int(boards.size()) >= budget) return SubResult::Budget;
                 boards.push_back(next);
@@ -173,27 +125,7 @@ SubResult SearchCorral(const LevelModel& model, RuleStepper& rules, const StepCo
 
 }  // namespace
 
-void ProbeStepCodes(RuleStepper& rules, StepCodes& codes) {
-    for (int code = 0; code < 256; ++code) {
-        Board b;
-        std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
-        for (int y = 1; y < 4; ++y)
-            for (int x = 1; x < 7; ++x) b.grid.cells[y * GridWidth + x] = Floor;
-        b.grid.cells[GridWidth + 3] = CellCode(code);
-        b.carX = 2;
-        b.carY = 1;
-        Board to;
-        codes.walks[code] = rules.Apply(b, 1, to) == StepKind::Walked;
-        b.grid.cells[GridWidth + 3] = Floor;
-        b.grid.cells[2 * GridWidth + 3] = Objet;
-        b.grid.cells[2 * GridWidth + 4] = CellCode(code);
-        b.carY = 2;
-        const StepKind k = rules.Apply(b, 1, to);
-        codes.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
-    }
-}
-
-bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& codes, const Board& board, int budget,
+bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepTable& steps, const Board& board, int budget,
                 CorralMemo* memo, CorralCounts* counts, const uint64_t* reachedCells, const int16_t* objectCells,
                 int objectCellCount) {
     if (budget <= 0 || board.carriedBomb) return false;
@@ -213,14 +145,14 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
     for (int j = 0; j < objectCount; ++j) spare += board.grid.cells[objects[j]] == Objet;
     for (int c : model.holes) spare -= board.grid.cells[c] == Hole;
     if (spare < 0) return false;   // the bound finds these lost already
-    Bits reached;
+    CellSet reached;
     if (reachedCells) {
-        std::copy(reachedCells, reachedCells + Words, reached.w);
+        std::copy(reachedCells, reachedCells + CellWords, reached.w);
     } else {
-        WalkRegion(model, board.grid, codes, board.carY * GridWidth + board.carX, reached);
+        WalkRegion(model, board.grid, steps, board.carY * GridWidth + board.carX, reached);
     }
     int lowestReached = 0;
-    for (int i = Words - 1; i >= 0; --i)
+    for (int i = CellWords - 1; i >= 0; --i)
         if (reached.w[i]) lowestReached = i * 64 + __builtin_ctzll(reached.w[i]);
     // An object the car can push, from where it stands now, onto a cell it
     // reaches leaves its corral at once: such a corral is not worth a search.
@@ -228,8 +160,8 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
     for (int j = 0; j < objectCount; ++j) {
         const int c = objects[j];
         for (int a = 0; a < 4; ++a) {
-            const int from = Neighbour(c, a ^ 1), to = Neighbour(c, a);
-            if (from >= 0 && to >= 0 && reached.Has(from) && reached.Has(to) && codes.takesObject[board.grid.cells[to]])
+            const int from = steps.neighbour[c][a ^ 1], to = steps.neighbour[c][a];
+            if (from >= 0 && to >= 0 && reached.Has(from) && reached.Has(to) && steps.takesObject[board.grid.cells[to]])
                 pushOut[c] = 1;
         }
     }
@@ -252,10 +184,10 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
             off += board.grid.cells[c] == Objet;
             open = open || pushOut[c];
             for (int a = 0; a < 4; ++a) {
-                const int n = Neighbour(c, a);
+                const int n = steps.neighbour[c][a];
                 if (n < 0 || inCorral[n] || reached.Has(n)) continue;
                 const int code = board.grid.cells[n];
-                if (!IsLoose(code) && !codes.walks[code]) continue;
+                if (!IsLoose(code) && !steps.walks[0][code]) continue;
                 inCorral[n] = 1;
                 cells[count++] = n;
             }
@@ -302,7 +234,7 @@ bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& co
             alone.grid.cells[c] = board.grid.cells[c] == ObjetOn ? CellCode(Hole) : CellCode(Floor);
         }
         if (counts) ++counts->tried;
-        const SubResult r = SearchCorral(model, rules, codes, alone, inCorral, spare, budget);
+        const SubResult r = SearchCorral(model, rules, steps, alone, inCorral, spare, budget);
         if (r == SubResult::Budget && counts) ++counts->cutOff;
         if (memo) {
             if (memo->lost.size() >= CorralMemo::MaxEntries) memo->lost.clear();

@@ -7,17 +7,9 @@
 
 #include "level_model.h"
 #include "search.h"
+#include "step_table.h"
 
 namespace solver {
-
-// What a step does by the code of the cell it enters (no bomb carried), as
-// the rules answer it on a small board of their own: walks, the car only
-// moves there; takesObject, an object pushed toward such a cell may move.
-struct StepCodes {
-    bool walks[256] = {};
-    bool takesObject[256] = {};
-};
-void ProbeStepCodes(RuleStepper& rules, StepCodes& codes);
 
 // The answers of earlier sub-searches by the board they searched, kept by
 // one search thread.
@@ -47,11 +39,12 @@ struct CorralCounts {
 // and its pushes of these objects would be possible on the emptier board
 // too. Running out of the budget answers "not lost".
 // Only asked with no bomb on the board or in the car (a bomb could open
-// walls). `model`: the level's (its open cells). `reachedCells`: the cells
+// walls). `model`: the level's (its open cells); `steps`: the rules'
+// answers by cell code (ProbeSteps). `reachedCells`: the cells
 // the car walks to, a bit each (cell c: bit c % 64 of word c / 64), when the
 // caller has them already; `objectCells`: the cells of every object
 // (ObjectCells), likewise.
-bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepCodes& codes, const Board& board,
+bool CorralDead(const LevelModel& model, RuleStepper& rules, const StepTable& steps, const Board& board,
                 int budget, CorralMemo* memo = nullptr, CorralCounts* counts = nullptr,
                 const uint64_t* reachedCells = nullptr, const int16_t* objectCells = nullptr,
                 int objectCellCount = 0);

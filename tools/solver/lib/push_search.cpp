@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "corral.h"
+#include "step_table.h"
 #include "game/analysis.h"
 #include "search_store.h"
 
@@ -34,121 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace store;
-
-const int StepX[4] = {-1, 1, 0, 0};
-const int StepY[4] = {0, 0, -1, 1};
-
-// A set of cells, one bit each, for the car's walk: a whole layer of the
-// breadth-first search is a few shifts and masks, where a cell-by-cell walk
-// spends most of its time on branches it cannot predict.
-constexpr int CellWords = (GridCells + 63) / 64;
-struct CellSet {
-    uint64_t w[CellWords] = {};
-    void Set(int c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
-    bool Empty() const {
-        uint64_t any = 0;
-        for (uint64_t x : w) any |= x;
-        return any == 0;
-    }
-    template <typename F>
-    void ForEach(F f) const {
-        for (int i = 0; i < CellWords; ++i)
-            for (uint64_t x = w[i]; x; x &= x - 1) f(i * 64 + __builtin_ctzll(x));
-    }
-};
-
-// The cells one step from those of `s` in direction A (StepX/StepY), kept
-// on the board: `inRow[A]` drops what a step east or west would carry over
-// into the next row, and the cells beyond the last.
-template <int A>
-inline CellSet Stepped(const CellSet& s, const CellSet* inRow) {
-    CellSet out;
-    constexpr int By = A == 0 || A == 1 ? 1 : GridWidth;
-    if (A == 1 || A == 3) {   // towards higher cells
-        out.w[0] = s.w[0] << By;
-        for (int i = 1; i < CellWords; ++i) out.w[i] = (s.w[i] << By) | (s.w[i - 1] >> (64 - By));
-    } else {
-        for (int i = 0; i + 1 < CellWords; ++i) out.w[i] = (s.w[i] >> By) | (s.w[i + 1] << (64 - By));
-        out.w[CellWords - 1] = s.w[CellWords - 1] >> By;
-    }
-    for (int i = 0; i < CellWords; ++i) out.w[i] &= inRow[A].w[i];
-    return out;
-}
-inline CellSet Stepped(const CellSet& s, int a, const CellSet* inRow) {
-    switch (a) {
-        case 0: return Stepped<0>(s, inRow);
-        case 1: return Stepped<1>(s, inRow);
-        case 2: return Stepped<2>(s, inRow);
-        default: return Stepped<3>(s, inRow);
-    }
-}
-
-// What a step does, by the code of the cell it enters and whether a bomb
-// is carried: asked of the rules once per search on a small board of its
-// own (the car's step is decided by that one cell, and a push also by the
-// cell beyond, which is given room here). walks: the car only moves;
-// acts: the board may change (a push, a bomb taken), so the search asks
-// the rules again on the real board.
-struct StepTable {
-    bool walks[2][256] = {};
-    bool acts[2][256] = {};
-    // An object pushed toward a cell of this code may move (the rules
-    // refuse the push otherwise, changing nothing).
-    bool takesObject[256] = {};
-    // walks and acts in one: what the walk does on entering a cell.
-    enum : uint8_t { Stops = 0, Walks = 1, Acts = 2 };
-    uint8_t kind[2][256] = {};
-    // The cell next to each cell in each direction, -1 beyond the edge.
-    int16_t neighbour[GridCells][4];
-    // Per direction, the cells a step that way can land on from another
-    // cell of the board (see Stepped).
-    CellSet landing[4];
-};
-
-inline bool IsObjectCell(int code) { return code == Objet || code == ObjetOn; }
-
-
-void ProbeSteps(RuleStepper& rules, StepTable& t) {
-    for (int carried = 0; carried < 2; ++carried)
-        for (int code = 0; code < 256; ++code) {
-            Board b;
-            std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
-            for (int x = 1; x < 6; ++x) b.grid.cells[GridWidth + x] = Floor;
-            for (int x = 1; x < 6; ++x) b.grid.cells[2 * GridWidth + x] = Floor;
-            b.grid.cells[GridWidth + 3] = CellCode(code);
-            b.carX = 2;
-            b.carY = 1;
-            b.carriedBomb = carried ? Bomb : 0;
-            Board to;
-            StepKind k = rules.Apply(b, 1, to);
-            t.walks[carried][code] = k == StepKind::Walked;
-            t.acts[carried][code] = k == StepKind::Changed || k == StepKind::DeadPush;
-        }
-    for (int code = 0; code < 256; ++code) {
-        Board b;
-        std::fill(b.grid.cells, b.grid.cells + GridCells, CellCode(16));
-        for (int x = 1; x < 7; ++x) b.grid.cells[GridWidth + x] = Floor;
-        for (int x = 1; x < 7; ++x) b.grid.cells[2 * GridWidth + x] = Floor;
-        for (int x = 1; x < 7; ++x) b.grid.cells[3 * GridWidth + x] = Floor;
-        b.grid.cells[2 * GridWidth + 3] = Objet;
-        b.grid.cells[2 * GridWidth + 4] = CellCode(code);
-        b.carX = 2;
-        b.carY = 2;
-        Board to;
-        StepKind k = rules.Apply(b, 1, to);
-        t.takesObject[code] = k == StepKind::Changed || k == StepKind::DeadPush;
-    }
-    for (int carried = 0; carried < 2; ++carried)
-        for (int code = 0; code < 256; ++code)
-            t.kind[carried][code] = t.walks[carried][code] ? StepTable::Walks
-                                    : t.acts[carried][code] ? StepTable::Acts : StepTable::Stops;
-    for (int c = 0; c < GridCells; ++c)
-        for (int a = 0; a < 4; ++a) {
-            const int x = c % GridWidth + StepX[a], y = c / GridWidth + StepY[a];
-            t.neighbour[c][a] = int16_t(x < 0 || y < 0 || x >= GridWidth || y >= GridHeight ? -1 : y * GridWidth + x);
-            if (t.neighbour[c][a] >= 0) t.landing[a].Set(t.neighbour[c][a]);
-        }
-}
 
 // A board that the search keeps: its packed key and what a worker worked
 // out for it.
@@ -255,9 +141,8 @@ struct Worker {
     bool objectsOnlyChange = false;
     CellSet emptyWalkable, emptyActing;
     uint64_t generated = 0, skippedUnmade = 0;
-    // The corral test: its step codes, its budget per sub-search (0: not
-    // used), what it did and the answers it keeps.
-    StepCodes corralCodes;
+    // The corral test (it walks by `steps` too): its budget per sub-search
+    // (0: not used), what it did and the answers it keeps.
     int corralBudget = 0;
     CorralCounts corral;
     CorralMemo corralMemo;
@@ -491,7 +376,7 @@ void Expand(Worker& w, const NodeStore& nodes, const uint64_t* stateKey, uint64_
     // Asked here, where the car's walk is known, once per state expanded.
     static_assert(CellWords * 64 >= GridCells, "the walk's cells, a bit each");
     if (w.corralBudget > 0 &&
-        CorralDead(m, *w.rules, w.corralCodes, cur, w.corralBudget, &w.corralMemo, &w.corral, reached.w,
+        CorralDead(m, *w.rules, w.steps, cur, w.corralBudget, &w.corralMemo, &w.corral, reached.w,
                    objectCount >= 0 ? objects : nullptr, std::max(objectCount, 0)))
         return;
     auto codeAt = [&](int n) { return n < 0 ? int(Outside) : int(cur.grid.cells[n]); };
@@ -694,7 +579,6 @@ SearchResult SolveOnce(const Board& start, RuleStepper& rules, const SearchOptio
         w->predicted.assign(w->model.words, 0);
         w->rules->KnowLevel(false, {});   // the probe's boards are not the level
         ProbeSteps(*w->rules, w->steps);
-        ProbeStepCodes(*w->rules, w->corralCodes);
         w->corralBudget = opt.corralBudget;
         w->rules->KnowLevel(!w->model.bombsInPlay, w->model.holes);
         for (int carried = 0; carried < 2; ++carried)
