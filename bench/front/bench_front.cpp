@@ -36,10 +36,13 @@
 #include "ui/ttf_font.h"
 
 #include "../common/bench_stats.h"
+#include "../common/gl_frames.h"
 
 namespace {
 
 using bench::Clock;
+using bench::EmptyFrame;
+using bench::FrameMs;
 using bench::LoadAverage;
 using bench::Ms;
 using bench::Spread;
@@ -126,18 +129,6 @@ void SceneFrame() {
     g_App.MenuTime += 1;
 }
 
-void EmptyFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SwapScreen();
-}
-
-double Frames(void (*frame)(), int n) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) frame();
-    glFinish();
-    return Ms(Clock::now() - t0) / n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,10 +183,10 @@ int main(int argc, char** argv) {
     std::vector<double> menu, empty, scene, ratio, sceneRatio, plainRatio;
     std::printf("menu frame vs empty frame, %d rounds of %d frames each: ", rounds, frames);
     for (int r = 0; r < rounds; ++r) {
-        const double e = Frames(EmptyFrame, frames);
-        const double m = Frames(MenuFrame, frames);
-        const double c = Frames(SceneFrame, frames);
-        plainRatio.push_back(Frames(PlainMenuFrame, frames) / e);
+        const double e = FrameMs(frames, EmptyFrame);
+        const double m = FrameMs(frames, MenuFrame);
+        const double c = FrameMs(frames, SceneFrame);
+        plainRatio.push_back(FrameMs(frames, PlainMenuFrame) / e);
         scene.push_back(c);
         sceneRatio.push_back(c / e);
         empty.push_back(e);

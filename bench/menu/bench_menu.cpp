@@ -31,6 +31,7 @@
 #include "scene/menu_scene.h"
 
 #include "../common/bench_stats.h"
+#include "../common/gl_frames.h"
 
 namespace {
 
@@ -52,29 +53,19 @@ void StepScene() {
     g_App.MenuSwing = std::cos(g_App.ScenePhase * 3.14159265f * 0.15625f) * 40;
 }
 
-double EmptyFrames(int n) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SwapScreen();
-    }
-    glFinish();
-    return Ms(Clock::now() - t0) / n;
-}
+double EmptyFrames(int n) { return bench::FrameMs(n, bench::EmptyFrame); }
 
 double MenuFrames(int n, bool carScene, bool plain = false) {
     g_MenuScene.shortcuts = plain ? MenuShortcuts{false, false, false, false, false} : MenuShortcuts{};
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) {
+    const double ms = bench::FrameMs(n, [carScene] {
         g_App.MainPagesShown = carScene;
         DrawMenuScene(carScene);
         DrawPointer(600, 400, 16);
         SwapScreen();
         StepScene();
-    }
-    glFinish();
+    });
     g_MenuScene.shortcuts = MenuShortcuts{};
-    return Ms(Clock::now() - t0) / n;
+    return ms;
 }
 
 }  // namespace

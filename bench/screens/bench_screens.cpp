@@ -34,10 +34,12 @@
 #include "ui/ttf_font.h"
 
 #include "../common/bench_stats.h"
+#include "../common/gl_frames.h"
 
 namespace {
 
 using bench::Clock;
+using bench::FrameMs;
 using bench::LoadAverage;
 using bench::Ms;
 using bench::Spread;
@@ -60,13 +62,6 @@ void MoveFrame() {
     ++g_Game.moves;
     BuildHudTexts();
     HudFrame();
-}
-
-double Frames(void (*frame)(), int n) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) frame();
-    glFinish();
-    return Ms(Clock::now() - t0) / n;
 }
 
 }  // namespace
@@ -101,9 +96,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> board, hud, move;
     for (int r = 0; r < rounds; ++r) {
-        board.push_back(Frames(BoardFrame, frames));
-        hud.push_back(Frames(HudFrame, frames));
-        move.push_back(Frames(MoveFrame, frames));
+        board.push_back(FrameMs(frames, BoardFrame));
+        hud.push_back(FrameMs(frames, HudFrame));
+        move.push_back(FrameMs(frames, MoveFrame));
         std::printf("  round %2d: board %.2f ms, with HUD %.2f ms, move frame %.2f ms\n", r + 1, board.back(),
                     hud.back(), move.back());
         std::fflush(stdout);
